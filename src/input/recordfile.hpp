@@ -1,0 +1,59 @@
+// SequentialBinaryFile: the record encoding of every stored binary file of both programs.
+//
+// Byte 0 is the signature 0xFC; each record is its values' little-endian bytes with every 0xFC or
+// 0xFE data byte written as 0xFC followed by that byte, and one 0xFE ending the record. Files that
+// begin with 0xFD (a length field before and after each record, no escapes) are read, never written.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "input/layout.hpp"
+
+namespace kivo::io {
+
+enum class RecordOpen {
+    ReadExisting,     // the file must exist; reading only
+    WriteFromStart,   // created, or an existing record file truncated to its signature
+    ReadWrite,        // created when missing; existing records kept, positioned at the first record
+};
+
+class RecordFile {
+public:
+    RecordFile() = default;
+    RecordFile(const RecordFile&) = delete;
+    RecordFile& operator=(const RecordFile&) = delete;
+    ~RecordFile();
+
+    // False when the file cannot be opened, or an existing non-empty file does not begin with
+    // 0xFC or 0xFD. The name follows the file-name rules (see channels.hpp).
+    bool open(std::string_view name, RecordOpen mode);
+    void close();
+    bool isOpen() const { return f_ != nullptr; }
+
+    // Writes the values as one record. Strings contribute their characters, flags one byte.
+    void write(const fmt::OutList& values);
+    // Reads the next record into the variables; the rest of a longer record is skipped. Asking for
+    // more bytes than the record holds is Error; the end of the file is End.
+    fmt::ReadStatus read(const fmt::InList& vars);
+    // Reads the next record's raw data bytes (escapes removed).
+    fmt::ReadStatus readRaw(std::vector<std::uint8_t>& bytes);
+    // Back to the first record (after the signature).
+    void rewind();
+
+    const std::string& fileName() const { return name_; }
+    long records() const { return records_; }  // records transferred since open or rewind
+    long position() const;                     // byte offset in the file
+
+private:
+    std::FILE* f_ = nullptr;
+    std::string name_;
+    bool lengthPrefixed_ = false;
+    bool writing_ = false;
+    long records_ = 0;
+};
+
+}  // namespace kivo::io

@@ -1,0 +1,43 @@
+// The stand-ins for operating-system services: clock, date, command tail, Ctrl-C and the
+// floating-point environment. Nothing else in the programs touches these services directly.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kivo::platform {
+
+struct Date {
+    int month = 1;  // 1..12
+    int day = 1;    // 1..31
+    int year = 2000;  // four digits
+};
+
+struct TimeOfDay {
+    int hours = 0;
+    int minutes = 0;
+    int seconds = 0;
+    int hundredths = 0;
+};
+
+Date today();
+TimeOfDay timeOfDay();
+// Hundredths of a second since midnight.
+std::int32_t clockHundredths();
+
+// Fixes the date and the time of day (the clock then stands still at that time) so that outputs
+// are reproducible byte for byte. For tests only.
+void fixClockForTest(const Date& date, const TimeOfDay& time);
+void releaseClockForTest();
+
+// The command tail: the words after the program name, joined by single blanks.
+void setCommandTail(int argc, char** argv);
+std::string commandTail();
+
+// Floating-point underflow flushed to zero (and denormals read as zero) for the whole run.
+void flushUnderflowToZero();
+
+// Ctrl-C: the handler marks an interrupt, which the program acts on at its next routine boundary.
+void installInterruptHandler();
+
+}  // namespace kivo::platform
