@@ -29,7 +29,7 @@ constexpr int kMaxFileName = 51;
 enum class TextOpen {
     ReadExisting,       // must exist; reading
     CreateOrReplace,    // created, or an existing file emptied; writing
-    ReadOrCreateEmpty,  // created empty when missing; reading
+    ReadOrCreateEmpty,  // created empty when missing; reading, and writing after what was read
     Append,             // created when missing; writing after the existing lines
 };
 
@@ -82,12 +82,17 @@ public:
 
 private:
     friend class ChannelTable;
+    void beginWrite();
+    void beginRead();
+
     std::FILE* f_ = nullptr;
     std::string name_;
     int number_ = 0;
     bool console_ = false;
     bool keyboard_ = false;
-    bool writing_ = false;
+    bool readable_ = false;
+    bool writable_ = false;
+    bool writing_ = false;  // the last transfer was a write, so the file ends at the position
     long records_ = 0;
 };
 

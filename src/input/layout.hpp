@@ -126,9 +126,12 @@ using LineSource = std::function<ReadStatus(std::string& line)>;
 
 // Reads the variables through the layout; each READ starts a new record, '/' and reversion take
 // further records from the source. End: the source ended before the first record or mid-read.
+// Error: a field that does not read, or a layout given at run time that cannot serve the
+// variables (a program literal that cannot is an internal fault).
 ReadStatus read(std::string_view layout, const LineSource& next, const InList& vars);
 ReadStatus read(const Layout& layout, const LineSource& next, const InList& vars);
 // Reads from one given line (an internal read); a layout that needs a further record gives End.
 ReadStatus readLine(std::string_view layout, std::string_view line, const InList& vars);
+ReadStatus readLine(const Layout& layout, std::string_view line, const InList& vars);
 
 }  // namespace kivo::fmt

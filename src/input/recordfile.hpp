@@ -35,6 +35,8 @@ public:
     bool isOpen() const { return f_ != nullptr; }
 
     // Writes the values as one record. Strings contribute their characters, flags one byte.
+    // As in any sequential file, a write after a read or a rewind makes its record the last one:
+    // to add records to an existing file, read up to End first.
     void write(const fmt::OutList& values);
     // Reads the next record into the variables; the rest of a longer record is skipped. Asking for
     // more bytes than the record holds is Error; the end of the file is End.
@@ -49,10 +51,17 @@ public:
     long position() const;                     // byte offset in the file
 
 private:
+    friend class ChannelTable;
+    void beginWrite();
+    void beginRead();
+    [[noreturn]] void fault(const char* text) const;
+
     std::FILE* f_ = nullptr;
     std::string name_;
+    int number_ = 0;          // the channel it is open on, for the fault report (0: none)
     bool lengthPrefixed_ = false;
-    bool writing_ = false;
+    bool writable_ = false;
+    bool writing_ = false;    // the last transfer was a write, so the file ends at the position
     long records_ = 0;
 };
 

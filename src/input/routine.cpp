@@ -1,9 +1,8 @@
 // The chain of calling routines and the pending-interrupt flag.
 #include "input/routine.hpp"
 
-#include <atomic>
-
 #include "input/stop.hpp"
+#include "platform/platform.hpp"
 
 namespace kivo {
 namespace {
@@ -11,13 +10,12 @@ namespace {
 constexpr int kMaxDepth = 256;
 const char* chain_[kMaxDepth];
 int depth_ = 0;
-std::atomic<bool> interrupt_{false};
 
 }  // namespace
 
 RoutineScope::RoutineScope(const char* name) {
     // Checked before the push: a constructor that throws gets no destructor call.
-    if (interrupt_.load(std::memory_order_relaxed)) checkInterrupt();
+    if (platform::interruptMarked()) checkInterrupt();
     if (depth_ < kMaxDepth) chain_[depth_] = name;
     ++depth_;
 }
@@ -30,11 +28,12 @@ std::vector<std::string> callChain() {
     return out;
 }
 
-void requestInterrupt() noexcept { interrupt_.store(true, std::memory_order_relaxed); }
-bool interruptPending() noexcept { return interrupt_.load(std::memory_order_relaxed); }
+// The mark itself lives in the platform layer, where the Ctrl-C handler and the keyboard wait see it.
+void requestInterrupt() noexcept { platform::markInterrupt(); }
+bool interruptPending() noexcept { return platform::interruptMarked(); }
 
 void checkInterrupt() {
-    if (interrupt_.exchange(false)) stopProgram(1, {}, StopText::None);
+    if (platform::takeInterrupt()) stopProgram(1, {}, StopText::None);
 }
 
 }  // namespace kivo

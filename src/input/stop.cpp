@@ -2,6 +2,8 @@
 #include "input/stop.hpp"
 
 #include <cstdio>
+#include <exception>
+#include <optional>
 #include <string>
 
 #include "input/array.hpp"
@@ -31,16 +33,20 @@ std::string FaultReport::render() const {
     return s;
 }
 
-void ioFault(std::string_view text, int channel) {
+void fileFault(std::string_view text, int channel, std::string_view fileName, long record, long position) {
     FaultReport r;
     r.text = std::string(text);
+    r.fileName = std::string(fileName);
     r.channel = channel;
-    const io::ChannelInfo info = io::channelInfo(channel);
-    r.fileName = info.fileName;
-    r.record = info.record;
-    r.position = info.position;
+    r.record = record;
+    r.position = position;
     r.chain = callChain();
     throw r;
+}
+
+void ioFault(std::string_view text, int channel) {
+    const io::ChannelInfo info = io::channelInfo(channel);
+    fileFault(text, channel, info.fileName, info.record, info.position);
 }
 
 void internalFault(std::string_view text) {
@@ -65,30 +71,61 @@ void textRangeFault(int width, int first, int last) {
                   " outside a text of " + std::to_string(width));
 }
 
+namespace {
+
+// Console output at the very end: a console that cannot be written to must not hide the exit code.
+bool consoleQuietly(const std::function<void()>& write) {
+    try {
+        write();
+        return true;
+    } catch (const FaultReport&) {
+        return false;
+    }
+}
+
+void toErrorOutput(const std::string& text) { std::fputs(text.c_str(), stderr); }
+
+}  // namespace
+
 int runProgram(const std::function<void()>& body) {
     platform::installInterruptHandler();
     int code = 0;
+    std::optional<ProgramStop> stop;
+    std::optional<FaultReport> fault;
     try {
         body();
-    } catch (const ProgramStop& stop) {
-        code = stop.code;
-        io::closeAll();
-        if (!stop.text.empty()) {
-            if (stop.where == StopText::Console) {
-                io::console().writeFree(stop.text);
-            } else if (stop.where == StopText::ErrorOutput) {
-                io::finishConsoleLine();
-                std::fputs((stop.text + "\r\n").c_str(), stderr);
-            }
-        }
-    } catch (const FaultReport& fault) {
-        code = kFaultExitCode;
-        io::closeAll();
-        io::finishConsoleLine();
-        std::fputs(fault.render().c_str(), stderr);
+    } catch (const ProgramStop& s) {
+        stop = s;
+        code = s.code;
+    } catch (const FaultReport& f) {
+        fault = f;
+    } catch (const std::exception& e) {
+        // Nothing the programs throw themselves, but the files still get closed and the run reported.
+        FaultReport f;
+        f.text = e.what();
+        fault = f;
     }
-    io::closeAll();
-    io::finishConsoleLine();
+    // The files are closed first, so that they are complete whatever the end looks like; data
+    // that cannot be written out then is a fault of its own.
+    try {
+        io::closeAll();
+    } catch (const FaultReport& f) {
+        if (!fault) fault = f;
+    }
+    if (stop && !stop->text.empty()) {
+        if (stop->where == StopText::Console) {
+            if (!consoleQuietly([&] { io::console().writeFree(stop->text); })) toErrorOutput(stop->text + "\r\n");
+        } else if (stop->where == StopText::ErrorOutput) {
+            consoleQuietly([] { io::finishConsoleLine(); });
+            toErrorOutput(stop->text + "\r\n");
+        }
+    }
+    if (fault) {
+        code = kFaultExitCode;
+        consoleQuietly([] { io::finishConsoleLine(); });
+        toErrorOutput(fault->render());
+    }
+    consoleQuietly([] { io::finishConsoleLine(); });
     std::fflush(stdout);
     std::fflush(stderr);
     return code;

@@ -41,6 +41,10 @@ constexpr int kFaultExitCode = 4;
 
 // Raises the report for a failure on a channel; name, record and position come from the channel table.
 [[noreturn]] void ioFault(std::string_view text, int channel);
+// As ioFault, with the channel's particulars given by the caller (a channel being closed, a file
+// that is not in the channel table).
+[[noreturn]] void fileFault(std::string_view text, int channel, std::string_view fileName, long record,
+                            long position);
 // Raises the report for a fault with no channel (bounds, arithmetic, impossible state).
 [[noreturn]] void internalFault(std::string_view text);
 

@@ -2,6 +2,7 @@
 // floating-point environment. Nothing else in the programs touches these services directly.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -38,6 +39,15 @@ std::string commandTail();
 void flushUnderflowToZero();
 
 // Ctrl-C: the handler marks an interrupt, which the program acts on at its next routine boundary.
+// The mark lives here so that a keyboard wait can see it without a race.
 void installInterruptHandler();
+void markInterrupt() noexcept;
+bool interruptMarked() noexcept;
+bool takeInterrupt() noexcept;  // true when an interrupt was marked; the mark is cleared
+
+// Waits for keyboard input (the standard input) and reads what is there, at most `size` bytes.
+// A Ctrl-C while waiting ends the wait with Interrupted.
+enum class KeyboardStatus { Data, End, Interrupted, Failed };
+KeyboardStatus readKeyboard(char* buffer, std::size_t size, std::size_t& got);
 
 }  // namespace kivo::platform
