@@ -1,6 +1,7 @@
 // The numbered channel table, text files with CR LF lines, the keyboard and the console.
 #include "input/channels.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <optional>
@@ -195,7 +196,11 @@ std::string fileName(std::string_view raw) {
     const std::string_view name = raw.substr(first, raw.find(' ', first) - first);
     // A NUL would end the name early in the system call and open some other file.
     if (name.size() > static_cast<std::size_t>(kMaxFileName) || name.find('\0') != std::string_view::npos) return {};
-    return std::string(name);
+    // Directory prefixes and defaults are written in the DOS form (".\", "CALC\"); the
+    // backslash separates directories here as the slash does.
+    std::string out(name);
+    std::replace(out.begin(), out.end(), '\\', '/');
+    return out;
 }
 
 bool fileExists(std::string_view raw) {

@@ -62,6 +62,8 @@ TEST_F(ChannelsTest, FileNameRules) {
         {"   CALC.PRM", "CALC.PRM"},
         {" RUN1.INT   the run input", "RUN1.INT"},
         {"DIR/SUB/X.DAT", "DIR/SUB/X.DAT"},
+        {".\\CALC.PRM", "./CALC.PRM"},  // DOS-form prefixes name the same directories
+        {"DATA\\CALC0001.CDT", "DATA/CALC0001.CDT"},
         {"", ""},
         {"      ", ""},
         {n51, n51},
