@@ -1,0 +1,13 @@
+// INTOPT stand-in until the fit iteration lands: the fit ends after its first pass.
+#include "driver/driver.hpp"
+#include "input/routine.hpp"
+#include "model/records.hpp"
+
+namespace kivo {
+
+void INTOPT() {
+    KIVO_ROUTINE("INTOPT");
+    state().opt.INDOPT = -3;
+}
+
+}  // namespace kivo

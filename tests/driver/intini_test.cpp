@@ -1,0 +1,133 @@
+// Tests of INTINI in process: command-line words and the keys of the two parameter files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "driver/driver.hpp"
+#include "input/channels.hpp"
+#include "input/stop.hpp"
+#include "model/records.hpp"
+#include "platform/platform.hpp"
+
+namespace kivo {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Intini : public ::testing::Test {
+protected:
+    void SetUp() override {
+        home_ = fs::current_path();
+        dir_ = fs::temp_directory_path() / ("intini_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        fs::current_path(dir_);
+        io::setConsoleSink([this](std::string_view s) { console_ += s; });
+        resetProgramState();
+        state().files.MODNAM = "KIVO77";
+        file("RUN.INT", {"HEADER"});
+    }
+    void TearDown() override {
+        io::closeAll();
+        io::resetConsoleAndKeyboard();
+        resetProgramState();
+        fs::current_path(home_);
+        fs::remove_all(dir_);
+    }
+
+    static void file(const std::string& name, std::initializer_list<std::string> lines) {
+        std::ofstream out(name, std::ios::binary);
+        for (const auto& l : lines) out << l << "\r\n";
+    }
+    // Runs INTINI on the command words; returns the exit code of a stop, -1 when it returned.
+    static int intini(std::vector<std::string> words) {
+        words.insert(words.begin(), "KIVO77");
+        std::vector<char*> argv;
+        for (auto& w : words) argv.push_back(w.data());
+        platform::setCommandTail(static_cast<int>(argv.size()), argv.data());
+        try {
+            INTINI();
+        } catch (const ProgramStop& s) {
+            return s.code;
+        }
+        return -1;
+    }
+
+    std::string console_;
+
+private:
+    fs::path home_;
+    fs::path dir_;
+};
+
+TEST_F(Intini, LastKeyWinsAndTheSecondFileOverrides) {
+    const std::string longDir(50, 'L');
+    file("MODELING.PRM", {"comment lines need no marker", "CAL=first\\", "MOD=models\\", "CAL=second\\",
+                          "cal=lower\\", " SDR=indented\\", "TMP=" + longDir, "MAXCAL=O3 NO2", "LOG=logs\\"});
+    file("OTHER.PRM", {"CAL=third\\", "LOG=", "junk"});
+    ASSERT_EQ(intini({"RUN", "OTHER"}), -1);
+    const FileNames& f = state().files;
+    EXPECT_EQ(f.CALDIR, "third\\");
+    EXPECT_EQ(f.MODDIR, "models\\");
+    EXPECT_TRUE(f.SDRDIR.isBlank());  // keys count from column 1 only
+    EXPECT_EQ(f.TMPDIR, std::string(40, 'L'));
+    EXPECT_EQ(f.MAXCAL, "O3 NO2");
+    EXPECT_TRUE(f.LOGDIR.isBlank());  // a blank value in the second file overrides too
+    EXPECT_EQ(console_, "");
+}
+
+TEST_F(Intini, WithoutASecondFileOnlyModelingPrmCounts) {
+    file("MODELING.PRM", {"CAL=first\\", "CAL=second\\", "cal=lower\\"});
+    ASSERT_EQ(intini({"RUN"}), -1);
+    EXPECT_EQ(state().files.CALDIR, "second\\");
+    EXPECT_TRUE(state().names.PRMNAM.isBlank());
+}
+
+TEST_F(Intini, CommandWordsAndTheFilesOpened) {
+    file("ABCDEFGH.INT", {"HEADER"});
+    state().integ.ILLIN = 5;
+    state().integ.NTREP = 2;
+    file("P2.PRM", {});
+    ASSERT_EQ(intini({"ABCDEFGHIJ,P2\tMAX", "O3"}), -1);
+    const ProgramState& ps = state();
+    EXPECT_EQ(ps.files.INFILE, "ABCDEFGH");
+    EXPECT_EQ(ps.names.PRMNAM, "P2");
+    EXPECT_EQ(ps.names.MAXKW, "MAX");
+    EXPECT_EQ(ps.names.MAXSP, "O3");
+    EXPECT_EQ(io::text(1).fileName(), "ABCDEFGH.INT");
+    EXPECT_EQ(io::text(4).fileName(), "ABCDEFGH.OUT");
+    EXPECT_TRUE(fs::exists("ABCDEFGH.OUT"));
+    EXPECT_EQ(inputReader().MAXUNI, 3);
+    EXPECT_EQ(ps.integ.ILLIN, 0);
+    EXPECT_EQ(ps.integ.NTREP, 0);
+    EXPECT_TRUE(fs::exists("MODELING.PRM"));
+    EXPECT_EQ(fs::file_size("MODELING.PRM"), 0U);
+}
+
+TEST_F(Intini, StartUpFailures) {
+    EXPECT_EQ(intini({}), 1);
+    EXPECT_EQ(console_, "\r\nUse:  KIVO77 intfilename [prmfilename]");
+    io::closeAll();
+    console_.clear();
+
+    EXPECT_EQ(intini({"NORUN"}), 1);
+    EXPECT_EQ(console_, "\r\nFile = NORUN.INT does not exist.");
+    EXPECT_FALSE(fs::exists("NORUN.OUT"));
+    io::closeAll();
+    console_.clear();
+
+    file("RUN.OUT", {"earlier listing"});
+    EXPECT_EQ(intini({"RUN", "NOPRM"}), 2);
+    EXPECT_EQ(console_, "\r\nFile = NOPRM.PRM does not exist.");
+    EXPECT_EQ(fs::file_size("RUN.OUT"), std::string("earlier listing\r\n").size());
+}
+
+}  // namespace
+}  // namespace kivo
