@@ -25,3 +25,48 @@ function(kivo_unit_tests name dir)
   target_compile_definitions(${name} PRIVATE KIVO_TEST_DATA="${PROJECT_SOURCE_DIR}/${dir}/data")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# kivo_mechanism_program(<target> DESCRIPTION <file> MODEL <name> [TEST]): a KIVO77-style program for
+# one mechanism description (a path below the source tree). At build time the generator writes the
+# mechanism routines and the main program into ${CMAKE_BINARY_DIR}/mechgen/<target>/ and the model
+# file into ${CMAKE_BINARY_DIR}/models/<name>.MOD. The routines form the object library
+# <target>_mechanism (for tests of the routines); the program <target> links them with the project's
+# libraries once the driver exists and no other target has the name. A TEST program fixes its clock
+# and date from the environment variable KIVO_TEST_CLOCK ("MM/DD/YYYY HH:MM:SS").
+function(kivo_mechanism_program target)
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "TEST" "DESCRIPTION;MODEL" "")
+  if(NOT ARG_DESCRIPTION OR NOT ARG_MODEL)
+    message(FATAL_ERROR "kivo_mechanism_program(${target}): DESCRIPTION and MODEL are required")
+  endif()
+  set(desc ${PROJECT_SOURCE_DIR}/${ARG_DESCRIPTION})
+  set(gen ${CMAKE_BINARY_DIR}/mechgen/${target})
+  set(models ${CMAKE_BINARY_DIR}/models)
+  set(modfile ${models}/${ARG_MODEL}.MOD)
+  set(test_flag)
+  if(ARG_TEST)
+    set(test_flag --test)
+  endif()
+  file(MAKE_DIRECTORY ${gen} ${models})
+  add_custom_command(
+    OUTPUT ${gen}/mechanism.cpp ${gen}/main.cpp ${modfile}
+    COMMAND mechgen ${desc} --model ${ARG_MODEL} --name ${ARG_DESCRIPTION} --source-dir ${gen}
+            --model-dir ${models} --depfile ${gen}/mechanism.d ${test_flag}
+    DEPENDS ${desc} mechgen
+    DEPFILE ${gen}/mechanism.d
+    COMMENT "Generating the routines and ${ARG_MODEL}.MOD from ${ARG_DESCRIPTION}"
+    VERBATIM)
+  add_library(${target}_mechanism OBJECT ${gen}/mechanism.cpp)
+  target_include_directories(${target}_mechanism PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  add_custom_target(${target}_model ALL DEPENDS ${modfile})
+  if(TARGET ${target} OR NOT TARGET kivo_driver)
+    return()
+  endif()
+  add_executable(${target} ${gen}/main.cpp)
+  target_link_libraries(${target} PRIVATE ${target}_mechanism kivo_driver)
+  foreach(lib kivo_model kivo_solver kivo_input kivo_platform)
+    if(TARGET ${lib})
+      target_link_libraries(${target} PRIVATE ${lib})
+    endif()
+  endforeach()
+  add_dependencies(${target} ${target}_model)
+endfunction()

@@ -1,6 +1,9 @@
 // The calculation driver: main routine, start-up, and the stages of the main loop.
 #pragma once
 
+#include <cstdint>
+#include <span>
+
 #include "input/text.hpp"
 
 namespace kivo {
@@ -12,12 +15,33 @@ void INTINI();
 
 void RDCKC();   // one calculation block
 void STOREC();  // calc number and calc file headers
+void CSVFILE(); // the run's CSV file and the column headings of one calculation
+// The program-start state of STOREC's own record (the CSV file not yet opened), for tests.
+void resetCalcFileState();
 void RDVCO();   // time-varying coefficient tables into the segment file
 void INTPRP();  // legend of the calculation
+void PRNTC();   // listing tables and stored records of one output time
 void INT();     // integration of one calculation
+// The solver's hook after every accepted step (T its time, Y its solution).
+void NEWSTP(float T, std::span<const float> Y);
+// The buildup species and integrated rates at an output time T; Y is the active part of X.
+void NEWST(float T, std::span<const float> Y);
+// INT's own record back to its program-start state, for tests.
+void resetIntegrationControl();
+// The segment file VCO.TMP (channel 11): back to its first segment; the next segment into TNEXT,
+// VCOA and VCOB (a missing or short record is an input/output failure).
+void rewindCoefSegments();
+void readCoefSegment();
 void INTEND();  // end-of-run steps and status file
 void PLOT();    // plot specification of the fits
 void OPTINI();  // optimisation section
+void OPTEND();  // the fit's lines of the status file (open on channel 4)
 void INTOPT();  // one step of the fit between passes
+void OPTSAV();  // a run's observations, before its integration
+void OPTSV1();  // the model values at an observation time, and the next one in TPRINT
+// Stand-ins of later stages: the constant-light photolysis rates of a block, and the initial
+// concentrations from stored calc calcNo at a time (IERR 0 on success).
+void SETPHK();
+void GETCAL(std::int16_t calcNo, float time);
 
 }  // namespace kivo

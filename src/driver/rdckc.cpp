@@ -1,31 +1,463 @@
-// RDCKC stand-in until the calculation-block reader lands: reads a block's lines up to its end.
+// RDCKC: one calculation block, from the restore of the defaults to its ".INT", ".END" or the end of input.
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
 #include "driver/driver.hpp"
+#include "driver/rdckc_private.hpp"
+#include "input/channels.hpp"
+#include "input/helpers.hpp"
 #include "input/inbuf.hpp"
+#include "input/parse.hpp"
 #include "input/routine.hpp"
+#include "input/stop.hpp"
+#include "model/model.hpp"
 #include "model/records.hpp"
 
 namespace kivo {
+namespace {
+
+constexpr int LISTING = 4;
+
+}  // namespace
+
+namespace rdckc {
+
+BlockReader& blockReader() {
+    static BlockReader r;
+    return r;
+}
+
+void badLine() {
+    const Text<160>& LINE = inputLine().LINE;
+    io::text(LISTING).writeFree(" *** ERROR IN READING RUN CONDITIONS ***");
+    io::text(LISTING).writeFree(" BAD LINE = ", "\"", LINE.trimmed(), "\"");
+    io::console().writeFree("INPUT ERROR.  BAD LINE = ", "\"", LINE.trimmed(), "\"");
+    ++state().run.NERR;
+}
+
+}  // namespace rdckc
+
+namespace {
+
+using rdckc::badLine;
+using rdckc::blockReader;
+
+constexpr int OPTLOG = 10;
+constexpr int SEGMENTS = 11;     // VCO.TMP
+constexpr int CALCNUMBERS = 12;  // the calc-number file of STOREC
+constexpr char FORM_FEED = '\f';  // page change before each calculation's heading
+constexpr std::int16_t NO_ALOFT = -9999;
+constexpr float DEG = 0.01745329F;         // radians per degree
+constexpr float MIN_PER_RAD = 229.18312F;  // 720 / pi: minutes of the half day per radian
+constexpr float FORCE_REFRESH = -1.6E38F;  // a time no evaluation takes
+constexpr int SOLAR_LINES = 7;             // lines of each group of solar-model coefficients
+
+enum class Outcome { NextLine, Return, EndOfInput };
+
+io::TextChannel& listing() { return io::text(LISTING); }
+const Text<160>& line() { return inputLine().LINE; }
+bool endOfInput() { return inputReader().ISTAT == 2; }
+
+// Free-format line of a text and LINE without trailing blanks between double quotes.
+void quotedLine(io::TextChannel& ch, std::string_view text) { ch.writeFree(text, "\"", line().trimmed(), "\""); }
+
+// A command of a later stage of the program: the reason, then the report of the command's line.
+void notAvailable(const Text<160>& commandLine, std::string_view what) {
+    inputLine().LINE = commandLine;
+    listing().writeFree(" ** ", what, " IS NOT AVAILABLE IN THIS VERSION **");
+    badLine();
+}
+
+// Relative calc numbers count back from the last calc number used; false when that leads to none.
+bool resolveCalcNumber(std::int16_t& n, const char* command) {
+    if (n <= 0) n = static_cast<std::int16_t>(n + state().run.LASTCALC);
+    if (n > 0) return true;
+    inputLine().LINE.assign(fmt::format("(A,I5)", fmt::OutList(command, n)).front());
+    return false;
+}
+
+// The named temperature (or a changed table) takes effect in the rate constants.
+void temperatureRefresh() {
+    ProgramState& ps = state();
+    RunControl& rc = ps.run;
+    ModelData& md = ps.model;
+    if (md.ITEMP != 0 && md.COEF(md.ITEMP) != rc.TEMP) {
+        rc.TEMP = md.COEF(md.ITEMP);
+        NEWRK(0);
+        blockReader().tableChanged = false;
+    } else if (blockReader().tableChanged) {
+        if (md.ITEMP != 0) rc.TEMP = md.COEF(md.ITEMP);
+        NEWRK(-1);
+        blockReader().tableChanged = false;
+    }
+}
+
+// Block start: everything a block may change for one calculation only gets its default back.
+void restoreDefaults() {
+    ProgramState& ps = state();
+    RunControl& rc = ps.run;
+    ModelData& md = ps.model;
+    blockReader().parmsRestored = false;
+    rdckc::replayUndoList();
+    for (int i = 1; i <= md.NCOEF; ++i) md.COEF(i) = ps.defaults.DEFCOEF(i);
+    if (md.ITEMP != 0) {
+        if (blockReader().parmsRestored || md.COEF(md.ITEMP) != rc.TEMP) {
+            rc.TEMP = md.COEF(md.ITEMP);
+            NEWRK(0);
+        }
+    } else if (blockReader().parmsRestored) {
+        NEWRK(0);
+    }
+    if (!rc.VARYHV) {
+        for (int i = 1; i <= md.NPHOTK; ++i) md.COEF(md.IPHK(i)) = ps.defaults.DEFPHK(i);
+    }
+    ps.names.TITLE = ps.names.DEFTITLE;
+}
+
+void setDefaults() {
+    ProgramState& ps = state();
+    RunControl& rc = ps.run;
+    ModelData& md = ps.model;
+    md.NSAVE = 0;
+    if (!rc.VARYHV && md.NPHOTK > 0) {
+        SETPHK();
+        for (int i = 1; i <= md.NPHOTK; ++i) ps.defaults.DEFPHK(i) = md.COEF(md.IPHK(i));
+    }
+    temperatureRefresh();
+    for (int i = 1; i <= md.NSPEC; ++i) ps.defaults.DEFY0(i) = md.X(i);
+    for (int i = 1; i <= md.NCOEF; ++i) ps.defaults.DEFCOEF(i) = md.COEF(i);
+    ps.names.DEFTITLE = ps.names.TITLE;
+    if (rc.ECHO) {
+        listing().writeFree();
+        listing().writeFree(" ABOVE ARE DEFAULTS FOR FOLLOWING CALCULATIONS.");
+    }
+}
+
+// ".LBLn text": the text fills 8-column fields of the title from field n on, up to field 6.
+void titleLabels() {
+    const Text<160>& LINE = line();
+    std::int16_t n = 0;
+    if (fmt::readLine("(I1)", LINE.sub(5, 5), fmt::InList(n)) != fmt::ReadStatus::Ok || n < 0) return badLine();
+    if (n == 0) n = 1;
+    int p = 7;
+    while (p <= 16 && (LINE.at(p) == ' ' || LINE.at(p) == '\t')) ++p;
+    if (n >= 7 || p > 16) {
+        if (state().run.ECHO) quotedLine(listing(), " ** IGNORED .LBL INPUT: ");
+        return;
+    }
+    const std::string_view label = LINE.sub(p, p + 63);
+    Text<80>& title = state().names.TITLE;
+    for (int k = n, j = 1; k <= 6; ++k, ++j) {
+        const std::string_view piece = label.substr(static_cast<std::size_t>(8 * (j - 1)), 8);
+        if (piece.find_first_not_of(' ') == std::string_view::npos) break;
+        title.setSub(8 * (k - 1) + 1, 8 * k, piece);
+    }
+}
+
+// ".OPTLOG": comment lines up to "*END" go to the listing and to the optimisation log.
+Outcome logComments() {
+    listing().write("(/,/,' LOG COMMENTS:')");
+    const Text<80>& name = state().optlog.OPTLOGFN;
+    if (!io::openText(OPTLOG, name.trimmed(), io::TextOpen::Append))
+        fileFault("cannot open the optimisation log", OPTLOG, name.trimmed(), 0, 0);
+    io::text(OPTLOG).write("(1X)");
+    for (;;) {
+        INBUF("LOG COMMENT: ", 13);
+        if (endOfInput()) return Outcome::EndOfInput;
+        if (line().startsWith("*END")) {
+            io::close(OPTLOG);
+            return Outcome::NextLine;
+        }
+        const std::string_view text = line().sub(1, LENSTR(line().view(), 80));
+        listing().write("(20X,A)", text);
+        io::text(OPTLOG).write("(A)", text);
+    }
+}
+
+// The table lines of a ".VARYCO" block, up to "#END".
+Outcome skipVaryingTables() {
+    for (;;) {
+        INBUF("VCO: ", 5);
+        if (endOfInput()) return Outcome::EndOfInput;
+        if (line().startsWith("#END")) return Outcome::NextLine;
+    }
+}
+
+// Inline spectral data after ".SD-": a label line, then points up to "#END" or blank columns 1-8.
+Outcome skipInlineSpectrum() {
+    INBUF("SDIST: ", 7);
+    if (endOfInput()) return Outcome::EndOfInput;
+    if (line().startsWith("#END")) return Outcome::NextLine;
+    for (;;) {
+        INBUF("SDIST: ", 7);
+        if (endOfInput()) return Outcome::EndOfInput;
+        if (line().startsWith("#END") || line().sub(1, 8) == "        ") return Outcome::NextLine;
+    }
+}
+
+// The solar-model coefficient lines after ".SOLPARM": seven lines for each of five quantities.
+Outcome skipSolarCoefficients() {
+    if (state().run.NOCHEM) return Outcome::NextLine;  // the model reads none with chemistry off
+    const struct {
+        const char* prompt;
+        std::int16_t length;
+    } groups[] = {{"NEWSOL(WL): ", 12}, {"NEWSOL(A): ", 11}, {"NEWSOL(B): ", 11}, {"NEWSOL(E): ", 11}, {"NEWSOL(F): ", 11}};
+    for (const auto& g : groups) {
+        for (int k = 1; k <= SOLAR_LINES; ++k) {
+            INBUF(g.prompt, g.length);
+            if (endOfInput()) return Outcome::EndOfInput;
+        }
+    }
+    return Outcome::NextLine;
+}
+
+// Lines that a command of a later stage would read, then the report of the command.
+Outcome laterStage(Outcome (*skip)(), std::string_view what) {
+    const Text<160> command = line();
+    if (skip != nullptr && skip() == Outcome::EndOfInput) return Outcome::EndOfInput;
+    notAvailable(command, what);
+    return Outcome::NextLine;
+}
+
+void aloftSource() {
+    const Text<160> command = line();
+    const std::string_view text = command.sub(1, 80);
+    std::int16_t length = 80;
+    PARSE0(2, text, length);
+    bool error = false;
+    std::int16_t& calc = state().model.ALOFTCALC;
+    PARSEI(2, calc, error, text);
+    if (error || !resolveCalcNumber(calc, ".GETALO")) return badLine();
+    notAvailable(command, ".GETALO (ALOFT VALUES FROM A STORED CALC)");
+}
+
+void loadStoredCalc() {
+    RunControl& rc = state().run;
+    const std::string_view text = line().sub(1, 80);
+    std::int16_t length = 80;
+    PARSE0(3, text, length);
+    bool error = false;
+    bool error3 = false;
+    PARSEI(2, rc.GETNO, error, text);
+    PARSER(3, rc.SCRVAL, error3, text);
+    if (error || error3 || !resolveCalcNumber(rc.GETNO, ".GET")) return badLine();
+    GETCAL(rc.GETNO, rc.SCRVAL);
+    if (rc.IERR != 0) badLine();
+}
+
+void renameSpecies() {
+    const std::string_view text = line().sub(1, 80);
+    std::int16_t length = 80;
+    PARSE0(3, text, length);
+    Text<16>& word = inputLine().WORD;
+    std::int16_t n = 0;
+    PARSE1(2, word, n, 16, text);
+    ModelNames& nm = state().names;
+    for (int i = 1; i <= state().model.NSPEC; ++i) {
+        if (nm.SPNAME(i) == word) {
+            PARSE1(3, nm.SPNAME(i), n, 16, text);
+            return;
+        }
+    }
+    badLine();
+}
+
+// ".INT": the stamp, the segment holding T0, the calc to append to, the light and the temperature.
+void endOfBlock() {
+    ProgramState& ps = state();
+    RunControl& rc = ps.run;
+    ModelData& md = ps.model;
+    Text<16> stamp;
+    TMARK(stamp);
+    ps.names.TITLE.setSub(65, 80, stamp.view());
+    if (rc.ECHO) listing().write("(/,1X,/,' ',A)", ps.names.TITLE.trimmed());
+    if (md.NVCO > 0) {
+        while (rc.T0 >= md.TNEXT) readCoefSegment();
+    }
+    if (line().startsWith(".INTAPND")) {
+        const std::string_view text = line().sub(1, 80);
+        std::int16_t length = 80;
+        PARSE0(2, text, length);
+        bool error = false;
+        PARSI2(2, rc.CALCNO, 0, error, text);
+        if (error) {
+            listing().writeFree(" ** .INTAPND ERROR.  CALC NO. COULDN'T BE DECODED.  CALC NOT APPENDED.");
+            quotedLine(listing(), " ** INPUT = ");
+        }
+        rc.APPEND = !error;
+    } else {
+        rc.APPEND = false;
+    }
+    if (rc.VARYHV) {
+        rc.SINLD = std::sin(rc.LAT * DEG) * std::sin(rc.DEC * DEG);
+        rc.COSLD = std::cos(rc.LAT * DEG) * std::cos(rc.DEC * DEG);
+        rc.SUNRISE = 0.0F;
+        if (rc.COSLD != 0.0F) {
+            const float x = -rc.SINLD / rc.COSLD;
+            if (std::fabs(x) < 1.0F) rc.SUNRISE = 720.0F - MIN_PER_RAD * std::acos(x);
+        }
+        if (rc.ECHO)
+            listing().write("(/,4X,'SOLAR LIGHT INTENSITY:',/,' ',17X,'LATITUDE =',F6.2,' DEG.',/,' ',17X,"
+                            "'DECLINATION =',F6.2,' DEG.',/,' ',17X,'SUNRISE AT',F7.1,' MIN. AFTER ','MIDNIGHT.',"
+                            "/,' ',17X,'MINIMUM COS(Z) =',1P,E10.2)",
+                            rc.LAT, rc.DEC, rc.SUNRISE, rc.CZMIN);
+        rc.TLAST = FORCE_REFRESH;
+        rc.TODLAST = FORCE_REFRESH;
+        rc.NIGHT1 = true;
+    } else {
+        SETPHK();
+    }
+    temperatureRefresh();
+    if (rc.APPEND && rc.ECHO) listing().write("(/,' THIS CALCULATION IS PART OF A MULTI-PA','RT SET.')");
+}
+
+// The first line that counts: the heading, and either a continuation (true: the line is done) or
+// fresh concentrations.
+bool firstLine() {
+    ProgramState& ps = state();
+    RunControl& rc = ps.run;
+    ModelData& md = ps.model;
+    blockReader().firstLine = false;
+    if (rc.ECHO && !rc.OPTIMIZE)
+        listing().write("(A1,/,A,/,/,' INITIAL CONDITIONS AND PARAMETERS ','SPECIFIED',/,/,1X)",
+                        std::string_view(&FORM_FEED, 1), ps.names.MODTITLE.trimmed());
+    if (line().startsWith(".CONT")) {
+        // X and the segment file stay where the previous calculation left them.
+        if (rc.ECHO) listing().writeFree(" *NOTE*  THIS IS A CONTINUATION OF THE LAST CALC.");
+        rc.T0 = rc.TEND;
+        rc.CONTIN = true;
+        return true;
+    }
+    for (int i = 1; i <= md.NSPEC; ++i) md.X(i) = ps.defaults.DEFY0(i);
+    if (md.NVCO > 0) {
+        rewindCoefSegments();
+        readCoefSegment();
+        blockReader().segmentsRewound = true;
+    }
+    return false;
+}
+
+// One line of the block, classified by the first rule that takes it.
+Outcome classify() {
+    ProgramState& ps = state();
+    RunControl& rc = ps.run;
+    ModelData& md = ps.model;
+    const Text<160>& LINE = line();
+
+    if (LINE.at(1) == '.' && LINE.at(2) == ' ') return Outcome::NextLine;
+    if (LINE.startsWith(".END")) {
+        rc.ENDSET = true;
+        return Outcome::Return;
+    }
+    if (LINE.startsWith(".OPTLOG")) return rc.OPTIMIZE ? logComments() : Outcome::NextLine;
+    if (blockReader().firstLine) {
+        if (firstLine()) return Outcome::NextLine;
+    } else if (LINE.startsWith(".CONT")) {
+        listing().writeFree(" RDCKC ERROR: '.CONT' COMMAND OUT-OF-PLACE.");
+        ++rc.NERR;
+        return Outcome::NextLine;
+    }
+
+    if (LINE.startsWith(".SETDEF")) {
+        setDefaults();
+    } else if (LINE.startsWith(".SETHV")) {
+        if (rc.VARYHV) {
+            listing().writeFree("CAN'T SET PHOT. K'S WITHVARIABLE LIGHT INTENSITY.");
+            ++rc.NERR;
+        } else {
+            if (rc.ECHO) listing().writeFree(" PHOTOLYSIS RATES SET");
+            SETPHK();
+        }
+    } else if (LINE.startsWith(".INTCONT")) {
+        listing().writeFree("RDCKC ERROR.  '.INTCONT' NOT USED IN THIS VERSION.");
+        ++rc.NERR;
+    } else if (LINE.startsWith(".INT")) {
+        endOfBlock();
+        return Outcome::Return;
+    } else if (LINE.startsWith(".LBL")) {
+        titleLabels();
+    } else if (LINE.startsWith(".TITLE")) {
+        INBUF("TITLE: ", 7);
+        if (endOfInput()) return Outcome::EndOfInput;
+        ps.names.TITLE.assign(line().sub(1, 80));
+    } else {
+        if (rc.ECHO) quotedLine(listing(), " INPUT = ");
+        if (LINE.startsWith(".SD-")) {
+            if (md.NPHOTK == 0) {
+                badLine();
+            } else {
+                // Inline data follow when no file is named.
+                const bool inlineData = LINE.sub(5, 16) == "            ";
+                return laterStage(inlineData ? skipInlineSpectrum : nullptr, ".SD- (SPECTRAL DISTRIBUTIONS)");
+            }
+        } else if (LINE.startsWith(".VARYCO")) {
+            return laterStage(skipVaryingTables, ".VARYCO (TIME-VARYING COEFFICIENTS)");
+        } else if (LINE.startsWith(".NOVCO")) {
+            if (md.NVCO != 0) {
+                io::closeAndDelete(SEGMENTS);
+                md.NVCO = 0;
+            }
+            rc.NEWVCO = false;
+            rc.IVTEMP = 0;
+            rc.IVGROW = 0;
+        } else if (LINE.startsWith(".GETALO")) {
+            aloftSource();
+        } else if (LINE.startsWith(".GET")) {
+            loadStoredCalc();
+        } else if (LINE.startsWith(".NAME")) {
+            renameSpecies();
+        } else if (LINE.startsWith(".LUMP")) {
+            listing().writeFree(" ** LUMP NOT SUPPORTED **");
+            badLine();
+        } else if (LINE.startsWith(".SOLPARM")) {
+            return laterStage(skipSolarCoefficients, ".SOLPARM (SOLAR-MODEL COEFFICIENTS)");
+        } else if (LINE.startsWith(".LOGMAX")) {
+            md.NMAX = static_cast<std::int16_t>(std::abs(md.NMAX));
+        } else if (LINE.startsWith(".NOLOGMAX")) {
+            md.NMAX = static_cast<std::int16_t>(-std::abs(md.NMAX));
+        } else {
+            rdckc::valueLine();
+        }
+    }
+    return Outcome::NextLine;
+}
+
+}  // namespace
 
 void RDCKC() {
     KIVO_ROUTINE("RDCKC");
-    RunControl& rc = state().run;
-    const InputReaderState& r = inputReader();
-    const Text<160>& LINE = inputLine().LINE;
+    ProgramState& ps = state();
+    RunControl& rc = ps.run;
+    rc.NORMPHK = 0;
+    rc.PHKNEW = false;
+    rc.NEWVCO = false;
     rc.ENDSET = false;
     rc.ENDINP = false;
+    rc.PHKSET = false;
+    rc.CONTIN = false;
+    blockReader().segmentsRewound = false;
+    blockReader().tableChanged = false;
+    blockReader().firstLine = true;
+    ps.model.ALOFTCALC = NO_ALOFT;
+
     INBUF("NEW RDCKC: ", 11);
-    for (;;) {
-        if (r.ISTAT == 2) {
-            rc.ENDINP = true;
-            return;
+    Outcome outcome = Outcome::EndOfInput;
+    if (!endOfInput()) {
+        restoreDefaults();
+        for (;;) {
+            outcome = classify();
+            if (outcome != Outcome::NextLine) break;
+            INBUF("RDCKC: ", 7);
+            if (endOfInput()) {
+                outcome = Outcome::EndOfInput;
+                break;
+            }
         }
-        if (LINE.startsWith(".END")) {
-            rc.ENDSET = true;
-            return;
-        }
-        if (LINE.startsWith(".INT")) return;
-        INBUF("RDCKC: ", 7);
     }
+    if (outcome == Outcome::EndOfInput) rc.ENDINP = true;
+    if (rc.STOREFLAG) io::close(CALCNUMBERS);
 }
 
 }  // namespace kivo

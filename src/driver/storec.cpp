@@ -1,9 +1,290 @@
-// STOREC stand-in until the stored-calculation files land: does nothing yet.
+// STOREC and CSVFILE: calc numbers, the calc logs, and the headers of the stored calc files.
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <system_error>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/calc_files.hpp"
 #include "driver/driver.hpp"
+#include "input/channels.hpp"
+#include "input/helpers.hpp"
 #include "input/routine.hpp"
+#include "input/stop.hpp"
+#include "model/records.hpp"
 
 namespace kivo {
+namespace {
 
-void STOREC() { KIVO_ROUTINE("STOREC"); }
+constexpr int LISTING = 4;
+constexpr int CALCFILE = 7;
+constexpr int RATEFILE = 8;
+constexpr int PRMCH = 12;
+constexpr int MAXCALCNO = 9999;
+
+constexpr const char* TEXT_PRM_OPEN = "ERROR IN OPENING CALC.PRM DATA SET";
+constexpr const char* TEXT_CALC_OPEN = "ERROR IN OPENING CALC. CONC. DATA SET";
+constexpr const char* TEXT_RATE_OPEN = "ERROR IN OPENING CALC. RATE DATA SET";
+constexpr const char* TEXT_APPEND_OPEN = "ERROR IN OPENING CALC DATA SET TO APPEND.";
+
+// Kept between calls for the whole run.
+struct CalcFileState {
+    Text<16> stepsName{"STEPS"};
+    Text<16> coszName{"COSZ"};
+    std::int16_t channels = 0;  // channels of the current calc file
+    bool csvPending = true;     // the run's CSV file has not been opened yet
+};
+
+CalcFileState& calcFileState() {
+    static CalcFileState s;
+    return s;
+}
+
+[[noreturn]] void openFailure(const char* text) {
+    io::text(LISTING).writeFree(text);
+    stopProgram(0, text);
+}
+
+std::string calcPrmName(const FileNames& f) { return std::string(f.CALDIR.trimmed()) + "CALC.PRM"; }
+
+// The first item of a list-directed read as a 16-bit integer; false when the file holds no item.
+bool firstListInteger(io::TextChannel& in, std::int16_t& value) {
+    std::string line;
+    for (;;) {
+        const fmt::ReadStatus st = in.readRecord(line);
+        if (st == fmt::ReadStatus::End) return false;
+        if (st == fmt::ReadStatus::Error) ioFault("read error", PRMCH);
+        const std::size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos) continue;
+        const std::size_t end = line.find_first_of(" \t,/", first);
+        const std::string_view item = std::string_view(line).substr(first, end - first);
+        const bool plus = item.starts_with('+');
+        const std::string_view digits = plus ? item.substr(1) : item;
+        const char* stop = digits.data() + digits.size();
+        std::int16_t v = 0;
+        const auto [at, ec] = std::from_chars(digits.data(), stop, v);
+        if (ec != std::errc() || at != stop || (plus && digits.starts_with('-')))
+            ioFault("bad integer in list input", PRMCH);
+        value = v;
+        return true;
+    }
+}
+
+void readLastCalc(RunControl& rc, const FileNames& f) {
+    if (!io::openText(PRMCH, calcPrmName(f), io::TextOpen::ReadOrCreateEmpty)) openFailure(TEXT_PRM_OPEN);
+    if (!firstListInteger(io::text(PRMCH), rc.LASTCALC)) {
+        rc.LASTCALC = 0;
+        io::text(PRMCH).writeRecord("    0");
+        io::console().writeFree(f.CALDIR.trimmed(), "CALC.PRM Initialized.");
+    }
+    io::close(PRMCH);
+}
+
+// A number is written back the moment it is handed out, so that neither a later header section
+// nor the next run (even after an abnormal end of this one) can hand it out again.
+void registerLastCalc(const RunControl& rc, const FileNames& f) {
+    if (!io::openText(PRMCH, calcPrmName(f), io::TextOpen::CreateOrReplace)) openFailure(TEXT_PRM_OPEN);
+    io::text(PRMCH).write("(1X,I4)", rc.LASTCALC);
+    io::close(PRMCH);
+}
+
+void logNewCalc(const ProgramState& ps) {
+    const std::string name = std::string(ps.files.LOGDIR.trimmed()) + "CALC.LOG";
+    if (!io::openText(PRMCH, name, io::TextOpen::Append)) fileFault("cannot open the calc log", PRMCH, name, 0, 0);
+    Text<16> stamp;
+    TMARK(stamp);
+    io::text(PRMCH).write("(I4,1X,A48,1X,A8,1X,A16)", ps.run.CALCNO, ps.names.TITLE, ps.files.MODNAM, stamp);
+    io::text(LISTING).write("(/,' -- THIS WILL BE STORED AS CALC NO.',I5)", ps.run.CALCNO);
+    io::close(PRMCH);
+}
+
+void logInCalcList(const ProgramState& ps) {
+    const FileNames& f = ps.files;
+    const std::string name(f.EXTFILE.trimmed());
+    if (!io::fileExists(name) || !io::openText(CALCFILE, name, io::TextOpen::Append))
+        fileFault("cannot open the calc list file", CALCFILE, name, 0, 0);
+    io::text(CALCFILE).write("(A8,I4)", ps.names.TITLE, ps.run.CALCNO);
+    io::console().writeFree("CalcNo for", " ", "\"", ps.names.TITLE.sub(1, 8), "\"", " logged in file = ", name);
+    io::close(CALCFILE);
+}
+
+// Reads to the end of a record file, where the next write adds its record.
+void skipToEnd(int ch) {
+    std::vector<std::uint8_t> bytes;
+    for (;;) {
+        const fmt::ReadStatus st = io::record(ch).readRaw(bytes);
+        if (st == fmt::ReadStatus::End) return;
+        if (st == fmt::ReadStatus::Error) ioFault("read error", ch);
+    }
+}
+
+void openRecordsToAppend(int ch, const std::string& name) {
+    if (!io::fileExists(name) || !io::openRecord(ch, name, io::RecordOpen::ReadWrite)) openFailure(TEXT_APPEND_OPEN);
+    skipToEnd(ch);
+}
+
+void openForAppend(const RunControl& rc, const std::string& base) {
+    if (rc.ASC) {
+        const std::string name = base + ".CDA";
+        if (!io::fileExists(name) || !io::openText(CALCFILE, name, io::TextOpen::Append)) openFailure(TEXT_APPEND_OPEN);
+    } else {
+        openRecordsToAppend(CALCFILE, base + ".CDT");
+    }
+    if (rc.RDTFILE) openRecordsToAppend(RATEFILE, base + ".RDT");
+}
+
+// Channel names of a new calc file: the stored species, the integrated rates, steps, cos Z.
+std::vector<Text<16>> channelNames(const ProgramState& ps) {
+    const RunControl& rc = ps.run;
+    const ModelData& md = ps.model;
+    const CalcFileState& cs = calcFileState();
+    std::vector<Text<16>> names;
+    for (int i = md.IBLD1; i <= rc.LCSAVE; ++i) names.push_back(ps.names.SPNAME(i));
+    if (rc.INTRATE) {
+        for (int j = 1; j <= md.NRXN; ++j) names.emplace_back("IR#" + ps.names.RXLBL(j).str());
+    }
+    names.push_back(cs.stepsName);
+    if (rc.VARYHV) names.push_back(cs.coszName);
+    return names;
+}
+
+void writeCalcTextHeader(const ProgramState& ps, const std::vector<Text<16>>& names) {
+    io::TextChannel& out = io::text(CALCFILE);
+    out.write("('CALCNO:  ',I4)", ps.run.CALCNO);
+    out.write("('DATE  :  ',A16)", ps.names.TITLE.sub(65, 80));
+    out.write("('MODEL :  ',A8)", ps.files.MODNAM);
+    out.write("('LABEL :  ',A64)", ps.names.TITLE);
+    out.write("('SAVED SPECIES:',I4)", calcFileState().channels);
+    out.write("((6(1X,A12)))", names);
+}
+
+void writeCalcDataHeader(const ProgramState& ps, const std::vector<Text<16>>& names) {
+    io::RecordFile& out = io::record(CALCFILE);
+    out.write(fmt::OutList(std::int16_t{1}, ps.run.CALCNO));
+    out.write(fmt::OutList(ps.names.TITLE, ps.files.MODNAM));
+    out.write(fmt::OutList(calcFileState().channels, names));
+}
+
+void createRateFile(const ProgramState& ps, const std::string& name) {
+    if (io::fileExists(name) || !io::openRecord(RATEFILE, name, io::RecordOpen::WriteFromStart))
+        openFailure(TEXT_RATE_OPEN);
+    io::RecordFile& out = io::record(RATEFILE);
+    out.write(fmt::OutList(std::int16_t{1}, ps.run.CALCNO));
+    out.write(fmt::OutList(ps.names.TITLE, ps.files.MODNAM));
+    out.write(fmt::OutList(ps.model.NRXN, ps.names.RXLBL.slice(1, ps.model.NRXN)));
+}
+
+void createCalcFiles(ProgramState& ps, const std::string& base) {
+    RunControl& rc = ps.run;
+    const ModelData& md = ps.model;
+    CalcFileState& cs = calcFileState();
+    rc.LCSAVE = static_cast<std::int16_t>(
+        md.NCONST + std::min(md.NSPEC - md.NCONST - md.NSS + rc.NSAVSS, md.NSPEC - md.NCONST));
+    const std::vector<Text<16>> names = channelNames(ps);
+    cs.channels = static_cast<std::int16_t>(names.size());
+    if (rc.ASC) {
+        const std::string name = base + ".CDA";
+        io::console().writeFree("Data to be saved in file = ", name);
+        if (!io::openText(CALCFILE, name, io::TextOpen::CreateOrReplace)) openFailure(TEXT_CALC_OPEN);
+        writeCalcTextHeader(ps, names);
+    } else {
+        if (!io::openRecord(CALCFILE, base + ".CDT", io::RecordOpen::WriteFromStart)) openFailure(TEXT_CALC_OPEN);
+        writeCalcDataHeader(ps, names);
+    }
+    if (rc.RDTFILE) createRateFile(ps, base + ".RDT");
+}
+
+// A CSV field that holds a comma or a quote is quoted, so that it stays one column.
+std::string csvField(std::string_view s) {
+    if (s.find_first_of(",\"") == std::string_view::npos) return std::string(s);
+    std::string q = "\"";
+    for (const char c : s) {
+        if (c == '"') q += '"';
+        q += c;
+    }
+    return q + '"';
+}
+
+// A heading as the A10 field shows it: cut to 10 columns, a shorter text right-justified.
+std::string csvHeading(std::string_view s) { return csvField(fmt::format("(A10)", fmt::OutList(s)).front()); }
+
+}  // namespace
+
+void resetCalcFileState() { calcFileState() = CalcFileState{}; }
+
+void STOREC() {
+    KIVO_ROUTINE("STOREC");
+    ProgramState& ps = state();
+    RunControl& rc = ps.run;
+    if (rc.CSV) {
+        CSVFILE();
+        return;
+    }
+    if (rc.LASTCALC <= 0) readLastCalc(rc, ps.files);
+    int number = 0;
+    if (rc.APPEND) {
+        number = rc.CALCNO > 0 ? rc.CALCNO : rc.LASTCALC + rc.CALCNO;
+    } else {
+        number = rc.LASTCALC + 1;
+        rc.LASTCALC = static_cast<std::int16_t>(number);
+    }
+    rc.CALCNO = static_cast<std::int16_t>(number);
+    if (number < 1 || number > MAXCALCNO) {
+        io::console().writeFree("Bad Calc data (CDT) number = ", rc.CALCNO);
+        stopProgram(0, {}, StopText::None);
+    }
+    if (!rc.APPEND) {
+        // A MAX run under MUSTSAVE stores scratch calculations and leaves CALC.PRM alone.
+        if (rc.PRMUPDATE) registerLastCalc(rc, ps.files);
+        logNewCalc(ps);
+    }
+    const std::string digits = std::to_string(number + 10000).substr(1);
+    const std::string base = std::string(ps.files.CALDIR.trimmed()) + "CALC" + digits;
+    if (rc.APPEND) {
+        openForAppend(rc, base);
+        return;
+    }
+    if (!ps.files.EXTFILE.isBlank()) logInCalcList(ps);
+    createCalcFiles(ps, base);
+}
+
+void CSVFILE() {
+    KIVO_ROUTINE("CSVFILE");
+    const ProgramState& ps = state();
+    const RunControl& rc = ps.run;
+    const ModelData& md = ps.model;
+    const ModelNames& nm = ps.names;
+    CalcFileState& cs = calcFileState();
+    const std::string name = std::string(ps.files.INFILE.trimmed()) + ".CSV";
+    if (cs.csvPending) {
+        if (!io::openText(CALCFILE, name, io::TextOpen::CreateOrReplace))
+            fileFault("cannot create the CSV file", CALCFILE, name, 0, 0);
+        io::text(CALCFILE).write("('Date  ,',A)", csvField(nm.TITLE.sub(65, 80)));
+        io::text(CALCFILE).write("('Model  ,',A)", csvField(ps.files.MODNAM.sub(1, 8)));
+        cs.csvPending = false;
+    } else if (!io::isOpen(CALCFILE) || io::channelInfo(CALCFILE).fileName != io::fileName(name)) {
+        // A header section that stored calc files in between has taken the channel.
+        if (!io::openText(CALCFILE, name, io::TextOpen::Append))
+            fileFault("cannot open the CSV file", CALCFILE, name, 0, 0);
+    }
+
+    const int steady = csvSteadyStateColumns(rc, md);
+    std::vector<std::string> fields;
+    fields.push_back(csvField(Text<64>(nm.TITLE.sub(1, 64)).trimmed()));
+    for (int i = md.IACT1; i <= md.IACTN; ++i) fields.push_back(csvHeading(nm.SPNAME(i).view()));
+    for (int i = md.IBLD1; i <= md.IBLDN; ++i) fields.push_back(csvHeading(nm.SPNAME(i).view()));
+    for (int i = md.ISS1; i < md.ISS1 + steady; ++i) fields.push_back(csvHeading(nm.SPNAME(i).view()));
+    if (rc.INTRATE) {
+        for (int j = 1; j <= md.NRXN; ++j) fields.push_back(csvHeading("IR#" + nm.RXLBL(j).str()));
+    }
+    const auto columns = static_cast<std::int16_t>(fields.size() - 1);
+    fmt::OutList items;
+    items.add(fields.front());
+    items.add(columns);
+    for (std::size_t k = 1; k < fields.size(); ++k) items.add(fields[k]);
+    io::text(CALCFILE).writeLines(fmt::format(CSV_HEADING_LAYOUT, items));
+}
 
 }  // namespace kivo

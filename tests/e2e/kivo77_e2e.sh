@@ -1,11 +1,15 @@
 #!/bin/sh
-# Runs one end-to-end case of KIVO77 in a fresh temporary directory: kivo77_e2e.sh PROGRAM CASE.
+# Runs one end-to-end case of KIVO77 in a fresh temporary directory: kivo77_e2e.sh PROGRAM CASE DATA.
+# DATA holds the model file KIVO77.MOD that the program's mechanism was compiled with; every case
+# starts with a copy of it in its directory.
 set -u
 prog=$1
 case_name=$2
+data=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
+cp "$data/KIVO77.MOD" . || exit 1
 
 failures=0
 fail() {
@@ -24,6 +28,13 @@ expect_rc() { [ "$rc" -eq "$1" ] || fail "exit code $rc, expected $1"; }
 expect_line() { grep -qxF -- "$1" out.txt || fail "no console line '$1'"; }
 expect_no_text() { ! grep -qF -- "$1" out.txt || fail "unexpected console text '$1'"; }
 expect_file_line() { tr -d '\r' <"$1" | grep -qxF -- "$2" || fail "$1 has no line '$2'"; }
+expect_text() { grep -qF -- "$1" out.txt || fail "no console text '$1'"; }
+expect_error_text() { grep -qF -- "$1" err.txt || fail "no error output '$1'"; }
+# Replaces columns FIRST..LAST of line N of the model file by TEXT: set_model_field N FIRST LAST TEXT.
+set_model_field() {
+    awk -v n="$1" -v a="$2" -v b="$3" -v t="$4" 'NR == n { $0 = substr($0, 1, a - 1) t substr($0, b + 1) } { print }' \
+        KIVO77.MOD >model.tmp && mv model.tmp KIVO77.MOD
+}
 expect_status() {
     [ -f STATUS.TMP ] || { fail "no STATUS.TMP"; return; }
     [ "$(cat STATUS.TMP)" = "$(printf '%s\r' "$1")" ] || fail "STATUS.TMP is '$(cat STATUS.TMP)', expected '$1'"
@@ -69,7 +80,7 @@ long_run_name)
     ;;
 walk_through_blocks)
     # Two header sections, the first with two blocks; the lines are ended CR LF.
-    printf 'FIRST HEADER\r\nEPS=1E-4\r\n.\r\n! block 1\r\n.INT\r\nC2 1.0\r\n.INT\r\n.END\r\nSECOND HEADER\r\n.\r\n.INT\r\n' >RUN.INT
+    printf 'FIRST HEADER\r\nEPS=1E-4\r\n.\r\n! block 1\r\n.INT\r\nA 1.0\r\n.INT\r\n.END\r\nSECOND HEADER\r\n.\r\n.INT\r\n' >RUN.INT
     run RUN
     expect_rc 0
     expect_calcs RUN 3
@@ -95,7 +106,7 @@ echo_lines)
     expect_line "NEW RDCKC:  ! comment"
     expect_line "           UNIT = 2 CLOSED."
     expect_line "NEW RDCKC:  @#NS"
-    [ "$(grep -c 'INT$' out.txt)" -eq 2 ] || fail "lines after @#NS were echoed"
+    [ "$(grep -c 'RDCKC:  \.INT' out.txt)" -eq 2 ] || fail "lines after @#NS were echoed"
     expect_calcs RUN 3
     ;;
 nesting_limit)
@@ -136,7 +147,7 @@ end_inside_header)
     printf 'INT OK\r\n' >STATUS.TMP
     run RUN
     expect_rc 2
-    expect_status "INT OK"
+    [ ! -e STATUS.TMP ] || fail "an earlier run's STATUS.TMP survived an abnormal end"
     printf 'HEADER\nEPS=1\n' >RUN.INT
     rm -f STATUS.TMP
     run RUN
@@ -154,12 +165,134 @@ summary_and_varyco)
     ;;
 optimisation_walk)
     # The fit's stand-ins end it after the first pass: ".END" hands over to INTOPT, which finishes.
-    printf 'OPT TEST FIT\n.\n.INT\n.END\n' >RUN.INT
+    printf 'OPT TEST FIT\nFIT OF THE DECAY\n.\n.INT\n.END\n' >RUN.INT
     run RUN
     expect_rc 0
     expect_line "  0 ITERATIONS IN OPTIMIZATION."
     expect_calcs RUN 1
     expect_status "INT OK"
+    expect_file_line RUN.LOG "FIT OF THE DECAY"
+    expect_file_line RUN.LOG "Model used = KIVO77"
+    ;;
+named_log_appended)
+    printf 'earlier fit\r\n' >FITS.LOG
+    printf 'OPTLOG FITS.LOG\nSECOND FIT\n*kept comment\nplain comment\n*END\n.\n.INT\n.END\n' >RUN.INT
+    run RUN
+    expect_rc 0
+    expect_file_line FITS.LOG "earlier fit"
+    expect_file_line FITS.LOG "SECOND FIT"
+    expect_file_line FITS.LOG " --> kept comment"
+    expect_file_line FITS.LOG "plain comment"
+    expect_file_line OPTLOG.TMP "kept comment"
+    expect_file_line RUN.OUT "           --> kept comment"
+    [ ! -e RUN.LOG ] || fail "the run's own log was written"
+    ;;
+end_at_opt_header)
+    printf 'OPT TEST FIT\n' >RUN.INT
+    run RUN
+    expect_rc 2
+    [ ! -e RUN.LOG ] || fail "the run's own log was kept"
+    ;;
+model_file_missing)
+    rm KIVO77.MOD
+    printf 'HEADER\n.\n.INT\n' >RUN.INT
+    run RUN
+    expect_rc 0
+    expect_error_text "MODL: ERROR IN OPENING MODEL FILE."
+    [ ! -e STATUS.TMP ] || fail "STATUS.TMP written after a fatal stop"
+    ;;
+model_directory)
+    mkdir models
+    mv KIVO77.MOD models/
+    printf 'MOD=models/\n' >MODELING.PRM
+    printf 'HEADER\n.\n.INT\n' >RUN.INT
+    run RUN
+    expect_rc 0
+    expect_status "INT OK"
+    expect_file_line RUN.OUT " R1  )   1.000E-02                              A -> (LOST)"
+    ;;
+wrong_tag)
+    set_model_field 1 1 8 "MV:3/88 "
+    printf 'HEADER\n.\n.INT\n' >RUN.INT
+    run RUN
+    expect_rc 0
+    expect_error_text "WRONG MODEL FILE FORMAT"
+    expect_file_line RUN.OUT " WRONG MODEL FILE FORMAT.  FORMAT = 'MV:3/88 ', SHOULD BE 'MV:4/89 '."
+    ;;
+truncated_model)
+    head -n 8 KIVO77.MOD >model.tmp && mv model.tmp KIVO77.MOD
+    printf 'HEADER\n.\n.INT\n' >RUN.INT
+    run RUN
+    expect_rc 4
+    expect_error_text "end of file"
+    expect_error_text "File = KIVO77.MOD, channel 9"
+    expect_error_text "LOADMOD MODL INTMAIN"
+    ;;
+limits_table)
+    set_model_field 3 1 6 "   141"
+    printf 'HEADER\n.\n.INT\n' >RUN.INT
+    run RUN
+    expect_rc 2
+    expect_line "MODEL EXCEEDS PROGRAM LIMITS.  SEE '.OUT' FILE."
+    expect_file_line RUN.OUT " PROGRAM HALTED BECAUSE MODEL EXCEEDS MAXIMUM DIMENSIONS FOR THIS VERSION"
+    expect_file_line RUN.OUT " TOTAL SPECIES:   141   140"
+    [ ! -e STATUS.TMP ] || fail "STATUS.TMP written after the limits stop"
+    ;;
+too_many_photolysis_sets)
+    set_model_field 3 55 60 "    25"
+    printf 'HEADER\n.\n.INT\n' >RUN.INT
+    run RUN
+    expect_rc 0
+    expect_line "MODL:MAXPHK EXCEEDED. NPHOTK=     25"
+    [ ! -s err.txt ] || fail "error output written"
+    ;;
+model_of_another_mechanism)
+    # Reaction 1 declared the same as itself: the compiled statement uses its own fixed constant.
+    set_model_field 9 1 5 "    1"
+    set_model_field 10 1 5 "    0"
+    printf 'HEADER\n.\n.INT\n' >RUN.INT
+    run RUN
+    expect_rc 0
+    expect_error_text "MODL: MODEL FILE DOES NOT MATCH THE COMPILED MECHANISM KIVO77: RTYPE(1) = 0, COMPILED 3."
+    ;;
+calc_list_file)
+    printf 'HEADER\nLOGEXT=MYRUNS\n.\n.INT\n' >RUN.INT
+    run RUN
+    expect_rc 0
+    # The progress line of the calculation overprints the message's screen line.
+    expect_text "File = MYRUNS.EXT created."
+    [ "$(tr -d '\r' <MYRUNS.EXT | sed -n 2,3p | tr '\n' '|')" = ".|3  1|" ] || fail "MYRUNS.EXT lines 2-3"
+    tr -d '\r' <MYRUNS.EXT | head -n 1 | grep -qx 'Created by INT: [0-9][0-9]/[0-9][0-9]/[0-9][0-9] ([0-9][0-9]:[0-9][0-9])' ||
+        fail "MYRUNS.EXT first line"
+    printf 'earlier list\r\n' >MYRUNS.EXT
+    run RUN
+    expect_rc 0
+    expect_no_text "MYRUNS.EXT created."
+    [ "$(cat MYRUNS.EXT)" = "$(printf 'earlier list\r')" ] || fail "an existing calc list file was changed"
+    ;;
+max_option)
+    printf '' >P2.PRM
+    printf 'HEADER\n.\n.INT\n' >RUN.INT
+    # A MAX-only run switches the listing off; NOOUT's absence is not enough to keep it.
+    run RUN P2 MAX A
+    expect_rc 0
+    [ ! -e RUN.OUT ] || fail "the listing of a MAX-only run was kept"
+    [ "$(tr -d '\r' <STATUS.TMP | head -n 1)" = "INT OK  1" ] || fail "STATUS.TMP does not report one maximum"
+    # An input error keeps the listing.
+    printf 'HEADER\nBOGUS\n.\n.INT\n' >RUN.INT
+    run RUN P2 MAX A
+    expect_rc 0
+    expect_file_line RUN.OUT "--- THIS CALC IS TO FIND MAX OF A ONLY ---"
+    printf 'HEADER\n.\n.INT\n' >RUN.INT
+    run RUN P2 MAX B
+    expect_rc 0
+    expect_line "NVALID MAX OPTION.  B IS NOT AN ACTIVE SPECIES"
+    expect_file_line RUN.OUT "INVALID MAX OPTION.  B IS NOT AN ACTIVE SPECIES"
+    expect_status "INT INPUT ERROR"
+    run RUN P2 MIN A
+    expect_rc 0
+    expect_line "UNCRCOGNIZED OPTION = MIN             "
+    expect_status "INT INPUT ERROR"
     ;;
 *)
     fail "unknown case"

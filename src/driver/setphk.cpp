@@ -1,0 +1,11 @@
+// SETPHK stand-in until the constant-light photolysis rates land: the rates stay as the block set them.
+#include "driver/driver.hpp"
+#include "input/routine.hpp"
+
+namespace kivo {
+
+// Without absorption data and spectra the rates are those restored from the defaults or given by
+// "K(" lines, so there is nothing to compute.
+void SETPHK() { KIVO_ROUTINE("SETPHK"); }
+
+}  // namespace kivo

@@ -1,0 +1,29 @@
+// The reader of the coefficient segment file VCO.TMP: one straight line per time-varying quantity.
+#include "driver/driver.hpp"
+#include "input/channels.hpp"
+#include "input/stop.hpp"
+#include "model/records.hpp"
+
+namespace kivo {
+namespace {
+
+constexpr int SEGMENTS = 11;
+
+}  // namespace
+
+void rewindCoefSegments() { io::record(SEGMENTS).rewind(); }
+
+void readCoefSegment() {
+    ProgramState& ps = state();
+    fmt::InList vars;
+    vars.add(ps.model.TNEXT);
+    for (int k = 1; k <= ps.model.NVCO; ++k) {
+        vars.add(ps.integ.VCOA(k));
+        vars.add(ps.integ.VCOB(k));
+    }
+    const fmt::ReadStatus status = io::record(SEGMENTS).read(vars);
+    if (status == fmt::ReadStatus::End) ioFault("end of the coefficient segment file", SEGMENTS);
+    if (status != fmt::ReadStatus::Ok) ioFault("short coefficient segment record", SEGMENTS);
+}
+
+}  // namespace kivo

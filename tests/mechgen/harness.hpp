@@ -1,0 +1,138 @@
+// Shared pieces of the tests of generated mechanisms: the arrays the routines act on, filled from
+// the model file as the loader fills them, and the agreement of the compiled counts with the file.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "model/mechanism.hpp"
+#include "modfile.hpp"
+
+namespace mechtest {
+
+// The model arrays with 1-based, checked access; defaults and constants from the model file.
+struct Arrays {
+    explicit Arrays(const ModelFile& mf) : m(kivo::compiledMechanism()) {
+        for (int i = 1; i <= mf.nconst; ++i) x(i) = mf.defy0.at(static_cast<std::size_t>(i - 1));
+        for (int i = 1; i <= mf.ncoef; ++i) coef(i) = mf.defcoef.at(static_cast<std::size_t>(i - 1));
+        for (int i = mf.icfirst; i <= mf.iclast; ++i)
+            coef(i) = mf.consts.at(static_cast<std::size_t>(i - mf.icfirst));
+        for (int i = 1; i <= mf.nrxn; ++i) rk(i) = mf.rk.at(static_cast<std::size_t>(i - 1));
+    }
+
+    float& x(int i) { return X.at(static_cast<std::size_t>(i - 1)); }
+    float& rk(int i) { return RK.at(static_cast<std::size_t>(i - 1)); }
+    float& rate(int i) { return RATE.at(static_cast<std::size_t>(i - 1)); }
+    float& coef(int i) { return COEF.at(static_cast<std::size_t>(i - 1)); }
+    float& out(int i) { return OUT.at(static_cast<std::size_t>(i - 1)); }
+    int iact0() const { return m.nconst + m.nbld + m.noth; }
+    float& xa(int a) { return x(iact0() + a); }
+    float& xs(int s) { return x(iact0() + m.nact + s); }
+
+    void constr(float t0 = 0.0F, float temp = 298.0F) {
+        kivo::CONSTR(X.data(), nullptr, nullptr, COEF.data(), nullptr, nullptr, nullptr, t0, temp);
+    }
+    void difun(float t = 0.0F, float temp = 298.0F) {
+        kivo::DIFUN(X.data(), RK.data(), RATE.data(), COEF.data(), OUT.data(), X.data() + iact0(),
+                    X.data() + iact0() + m.nact, t, temp);
+    }
+    void bldup(float t = 0.0F, float temp = 298.0F) {
+        kivo::BLDUP(X.data(), nullptr, RATE.data(), COEF.data(), OUT.data(), nullptr, nullptr, t, temp);
+    }
+
+    const kivo::CompiledMechanism& m;
+    std::array<float, kivo::mechcap::SPECIES> X{};
+    std::array<float, kivo::mechcap::REACTIONS> RK{};
+    std::array<float, kivo::mechcap::REACTIONS> RATE{};
+    std::array<float, kivo::mechcap::COEFS> COEF{};
+    std::array<float, kivo::mechcap::ACTIVE + kivo::mechcap::BUILDUP> OUT{};
+};
+
+// What the model loader will compare: the compiled counts and indices against the model file.
+inline void expectAgreement(const kivo::CompiledMechanism& c, const ModelFile& f) {
+    ASSERT_TRUE(f.ok) << "the model file does not read to its end";
+    EXPECT_EQ(f.tag, "MV:4/89 ");
+    EXPECT_EQ(f.nspec, c.nspec);
+    EXPECT_EQ(f.nact, c.nact);
+    EXPECT_EQ(f.nconst, c.nconst);
+    EXPECT_EQ(f.nbld, c.nbld);
+    EXPECT_EQ(f.noth, c.noth);
+    EXPECT_EQ(f.nspec - (f.nconst + f.nbld + f.noth + f.nact), c.nss);
+    EXPECT_EQ(f.nrxn, c.nrxn);
+    EXPECT_EQ(f.ncoef, c.ncoef);
+    EXPECT_EQ(f.icfirst, c.icfirst);
+    EXPECT_EQ(f.iclast, c.iclast);
+    EXPECT_EQ(f.nphotk, c.nphotk);
+    EXPECT_EQ(f.ncode, c.ncode);
+    EXPECT_EQ(f.idx[2], c.idil);
+    EXPECT_EQ(f.idx[3], c.itemp);
+    EXPECT_EQ(f.idx[10], c.im);
+    // The loader's own assumptions: constants above the named coefficients and the light ones.
+    EXPECT_GT(f.icfirst, f.ncoef + kivo::mechcap::LIGHTCOEFS);
+    EXPECT_LE(f.iclast, kivo::mechcap::COEFS);
+    EXPECT_LE(c.highestCoefRead, f.iclast < f.icfirst ? f.ncoef : f.iclast);
+    ASSERT_EQ(c.photolysisTargets.size(), f.sets.size());
+    for (std::size_t i = 0; i < f.sets.size(); ++i) EXPECT_EQ(c.photolysisTargets[i], f.sets[i].target);
+    for (std::int16_t k : c.photolysisFactorsRead) {
+        bool isTarget = false;
+        for (const ModelFile::Set& s : f.sets) isTarget = isTarget || s.target == k;
+        EXPECT_TRUE(isTarget) << "COEF(" << k << ") is read as a photolysis rate but receives none";
+    }
+    for (std::int16_t k : c.yieldCoefficientsRead)
+        EXPECT_TRUE((k >= 1 && k <= f.ncoef) || (k >= f.icfirst && k <= f.iclast)) << k;
+    for (std::int16_t k : c.derivedCoefficients) EXPECT_TRUE(k >= 1 && k <= f.ncoef) << k;
+    for (std::int16_t k : c.constantSpeciesRead) EXPECT_TRUE(k >= 1 && k <= f.nconst) << k;
+    for (std::int16_t k : c.derivedSpecies) EXPECT_TRUE(k >= 1 && k <= f.nspec) << k;
+    ASSERT_EQ(c.rateTypes.size(), f.rtype.size());
+    for (std::size_t i = 0; i < f.rtype.size(); ++i) {
+        EXPECT_EQ(c.rateTypes[i], f.rtype[i]) << "reaction " << i + 1;
+        if (c.rateRefs[i] != 0) {
+            EXPECT_EQ(c.rateRefs[i], f.rpidx[i]) << "reaction " << i + 1;
+        }
+    }
+}
+
+// A type-4 rate constant from the model file's parameters: (T/TREF)^B A exp(-EA/RT), R = 0.0019872.
+inline float arrheniusFromFile(const ModelFile& f, int rxn, float temp) {
+    const int p = f.rpidx.at(static_cast<std::size_t>(rxn - 1));
+    const float a = f.rparm.at(static_cast<std::size_t>(p - 1));
+    const float ea = f.rparm.at(static_cast<std::size_t>(p));
+    const float b = f.rparm.at(static_cast<std::size_t>(p + 1));
+    const float rt = temp * 0.0019872F;
+    return std::pow(temp / f.tref, b) * a * std::exp(-(ea / rt));
+}
+
+inline int species(const ModelFile& f, const std::string& name) {
+    for (std::size_t i = 0; i < f.spname.size(); ++i)
+        if (f.spname[i] == name) return static_cast<int>(i) + 1;
+    ADD_FAILURE() << "no species " << name;
+    return 1;
+}
+
+inline int coefficient(const ModelFile& f, const std::string& name) {
+    for (std::size_t i = 0; i < f.coefnm.size(); ++i)
+        if (f.coefnm[i] == name) return static_cast<int>(i) + 1;
+    ADD_FAILURE() << "no coefficient " << name;
+    return 1;
+}
+
+inline int reaction(const ModelFile& f, const std::string& label) {
+    for (std::size_t i = 0; i < f.label.size(); ++i)
+        if (f.label[i] == label) return static_cast<int>(i) + 1;
+    ADD_FAILURE() << "no reaction " << label;
+    return 1;
+}
+
+// Relative comparison for values computed in another order than the routines compute them.
+inline ::testing::AssertionResult near(float actual, double expected, double rel = 1e-5) {
+    const double tol = rel * std::max(std::fabs(expected), 1e-30);
+    if (std::fabs(actual - expected) <= tol) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << actual << " is not " << expected << " within " << rel << " relative";
+}
+
+}  // namespace mechtest
