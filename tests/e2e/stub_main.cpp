@@ -1,4 +1,4 @@
-// The main program of KIVO77: hands the compiled model's name to the driver's main routine.
+// The main program of the one-species test program: hands the model name KIVO77 to the driver.
 #include "driver/driver.hpp"
 #include "input/stop.hpp"
 #include "platform/platform.hpp"

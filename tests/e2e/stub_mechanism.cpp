@@ -1,4 +1,4 @@
-// Stand-in mechanism of KIVO77 until the generated one is linked: the first-order decay of one species.
+// A hand-written one-species mechanism under the model name KIVO77, for the start-up and header tests.
 //
 // Paired with the hand-written model file tests/e2e/data/KIVO77.MOD: one active species A, one
 // reaction A -> (nothing) with a fixed constant, one named coefficient DIL (the dilution rate).
