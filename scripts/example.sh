@@ -1,14 +1,32 @@
 #!/bin/sh
-# Builds the programs and runs the bundled example chamber run.
+# Builds the programs and runs the example chamber experiment (examples/) in a fresh run directory.
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/build.sh
-# Until the example run lands: a smoke run of the program, which must answer with its usage line.
+run=build/example
+rm -rf "$run"
+mkdir -p "$run"
+cp examples/* "$run"/
+cd "$run"
 status=0
-./build/KIVO77 || status=$?
+../KIVO77 CHAMBER </dev/null || status=$?
 echo
-if [ "$status" -ne 1 ]; then
-  echo "example: KIVO77 smoke run failed (exit code $status)" >&2
+fail() {
+  echo "example: $1" >&2
   exit 1
-fi
-echo "example: KIVO77 built and started"
+}
+[ "$status" -eq 0 ] || fail "KIVO77 ended with exit code $status"
+[ -f STATUS.TMP ] || fail "no STATUS.TMP"
+first=$(tr -d '\r' <STATUS.TMP | head -n 1)
+case "$first" in
+  "INT OK"*) ;;
+  *) fail "STATUS.TMP says \"$first\" (see $run/CHAMBER.OUT)" ;;
+esac
+for f in CHAMBER.OUT CALC0001.CDT CHAMBER.CSV; do
+  [ -s "$f" ] || fail "$run/$f is missing"
+done
+echo "example: the run ended INT OK. Maxima (ppm, at minutes) from STATUS.TMP:"
+tr -d '\r' <STATUS.TMP | sed -n 's/^MAX /  /p'
+echo "  listing:          $run/CHAMBER.OUT"
+echo "  calc data file:   $run/CALC0001.CDT (calc number 1, logged in $run/CALC.LOG)"
+echo "  CSV file:         $run/CHAMBER.CSV"

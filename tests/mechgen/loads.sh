@@ -8,7 +8,8 @@ models=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-printf 'MOD=%s/\n' "$models" >MODELING.PRM
+# The model files are copied in: a MOD= prefix holds only 40 characters, less than a deep build path.
+cp "$models"/*.MOD . || exit 1
 printf 'EMPTY CALCULATION\n.\n.INT\n' >RUN.INT
 KIVO_TEST_CLOCK="01/02/2024 03:04:05" "$prog" RUN </dev/null >console.txt 2>errors.txt
 rc=$?

@@ -1,0 +1,279 @@
+// Shared helpers of the end-to-end tests: run directories, program runs, and readers of the stored files.
+//
+// The record readers and writers here follow the stored-file encoding as the formats describe it
+// (a first byte 0xFC; per record the values' little-endian bytes, each 0xFC or 0xFE data byte
+// written as 0xFC and that byte; 0xFE ending the record), independently of the program's own.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+using Bytes = std::vector<std::uint8_t>;
+
+// The fixed clock of the test programs, and the stamp the programs make of it.
+inline constexpr const char* TEST_CLOCK = "01/02/2003 04:05:00";
+inline constexpr const char* TEST_STAMP = "01/02/03 (04:05)";
+
+inline std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline Bytes readBytes(const fs::path& p) {
+    const std::string s = readFile(p);
+    return {s.begin(), s.end()};
+}
+
+// The lines of a text file without their CR LF ends.
+inline Lines readLines(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    Lines lines;
+    for (std::string l; std::getline(in, l);) {
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        lines.push_back(l);
+    }
+    return lines;
+}
+
+// True when every line of the file ends with CR LF.
+inline bool endsLinesWithCrLf(const fs::path& p) {
+    const std::string s = readFile(p);
+    if (s.empty() || s.back() != '\n') return false;
+    for (std::size_t i = s.find('\n'); i != std::string::npos; i = s.find('\n', i + 1))
+        if (i == 0 || s[i - 1] != '\r') return false;
+    return true;
+}
+
+// The lines of a text written in the source, as a run input reads.
+inline Lines linesOf(const std::string& text) {
+    Lines lines;
+    std::size_t from = 0;
+    for (std::size_t nl = text.find('\n'); nl != std::string::npos; nl = text.find('\n', from)) {
+        lines.push_back(text.substr(from, nl - from));
+        from = nl + 1;
+    }
+    lines.push_back(text.substr(from));
+    return lines;
+}
+
+inline void writeLines(const fs::path& p, const Lines& lines) {
+    std::ofstream out(p, std::ios::binary);
+    for (const auto& l : lines) out << l << "\r\n";
+}
+
+inline std::string padded(std::string s, std::size_t width) {
+    s.resize(width, ' ');
+    return s;
+}
+
+inline std::string printed(const char* format, double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, format, v);
+    return buf;
+}
+
+// Counts the lines that begin with the text.
+inline long countPrefix(const Lines& lines, const std::string& prefix) {
+    long n = 0;
+    for (const auto& l : lines) n += l.starts_with(prefix) ? 1 : 0;
+    return n;
+}
+
+// The records of a stored binary file. A file that breaks the encoding fails the test.
+inline std::vector<Bytes> decodeRecords(const Bytes& file) {
+    std::vector<Bytes> records;
+    if (file.empty() || file.front() != 0xFC) {
+        ADD_FAILURE() << "the file does not begin with the signature byte 0xFC";
+        return records;
+    }
+    Bytes current;
+    bool open = false;
+    for (std::size_t i = 1; i < file.size(); ++i) {
+        open = true;
+        if (file[i] == 0xFE) {
+            records.push_back(current);
+            current.clear();
+            open = false;
+        } else if (file[i] == 0xFC) {
+            if (++i == file.size()) {
+                ADD_FAILURE() << "the file ends inside an escape";
+                return records;
+            }
+            current.push_back(file[i]);
+        } else {
+            current.push_back(file[i]);
+        }
+    }
+    if (open) ADD_FAILURE() << "the last record has no end byte";
+    return records;
+}
+
+inline Bytes encodeRecords(const std::vector<Bytes>& records) {
+    Bytes file{0xFC};
+    for (const Bytes& r : records) {
+        for (const std::uint8_t b : r) {
+            if (b == 0xFC || b == 0xFE) file.push_back(0xFC);
+            file.push_back(b);
+        }
+        file.push_back(0xFE);
+    }
+    return file;
+}
+
+// Builds one record's values.
+struct Record {
+    Bytes bytes;
+    Record& i2(std::int16_t v) {
+        const auto u = static_cast<std::uint16_t>(v);
+        bytes.push_back(static_cast<std::uint8_t>(u & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>(u >> 8));
+        return *this;
+    }
+    Record& r4(float v) {
+        std::uint32_t u = 0;
+        std::memcpy(&u, &v, sizeof u);
+        for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<std::uint8_t>(u >> (8 * k)));
+        return *this;
+    }
+    Record& text(const std::string& s, std::size_t width) {
+        const std::string p = padded(s, width);
+        bytes.insert(bytes.end(), p.begin(), p.end());
+        return *this;
+    }
+};
+
+// Reads one record's values in order.
+struct RecordReader {
+    const Bytes& bytes;
+    std::size_t at = 0;
+    bool has(std::size_t n) const { return at + n <= bytes.size(); }
+    std::int16_t i2() {
+        const auto v = static_cast<std::uint16_t>(bytes.at(at) | (bytes.at(at + 1) << 8));
+        at += 2;
+        return static_cast<std::int16_t>(v);
+    }
+    float r4() {
+        std::uint32_t u = 0;
+        for (int k = 0; k < 4; ++k) u |= static_cast<std::uint32_t>(bytes.at(at + k)) << (8 * k);
+        at += 4;
+        float v = 0.0F;
+        std::memcpy(&v, &u, sizeof v);
+        return v;
+    }
+    std::vector<float> reals() {
+        std::vector<float> v;
+        while (has(4)) v.push_back(r4());
+        return v;
+    }
+};
+
+inline Record realsRecord(const std::vector<float>& values) {
+    Record r;
+    for (const float v : values) r.r4(v);
+    return r;
+}
+
+// A fresh directory under the system's temporary folder, removed unless it is kept for a look.
+class TempDir {
+public:
+    explicit TempDir(const std::string& name)
+        : path_(fs::temp_directory_path() / ("kivo-e2e-" + std::to_string(::getpid()) + "-" + name)) {
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~TempDir() {
+        if (!keep_) fs::remove_all(path_);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const fs::path& path() const { return path_; }
+    void keep() { keep_ = true; }
+
+private:
+    fs::path path_;
+    bool keep_ = false;
+};
+
+// Runs a program with its arguments in the directory, input from /dev/null, the console into
+// console.txt and the error output into error.txt; the exit code, or -1 after a signal.
+inline int runIn(const fs::path& dir, const std::string& program, const std::string& args) {
+    const std::string cmd = "cd '" + dir.string() + "' && KIVO_TEST_CLOCK='" + TEST_CLOCK + "' '" + program + "' " +
+                            args + " </dev/null >console.txt 2>error.txt";
+    const int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+inline void copyModel(const std::string& model, const fs::path& to) {
+    fs::copy_file(fs::path(KIVO_MODELS) / (model + ".MOD"), to / (model + ".MOD"),
+                  fs::copy_options::overwrite_existing);
+}
+
+// One test's run directory, with the test mechanism's model file beside the run input.
+class RunDir : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = std::make_unique<TempDir>(std::string(info->test_suite_name()) + "." + info->name());
+    }
+    void TearDown() override {
+        if (HasFailure()) dir_->keep();
+    }
+    const fs::path& dir() const { return dir_->path(); }
+    fs::path at(const std::string& name) const { return dir() / name; }
+
+    // Writes RUN.INT and runs the program on it with the further command-line words.
+    int run(const char* program, const char* model, const Lines& input, const std::string& words = "") {
+        copyModel(model, dir());
+        writeLines(at("RUN.INT"), input);
+        return runIn(dir(), program, "RUN " + words);
+    }
+    Lines status() const { return readLines(at("STATUS.TMP")); }
+    Lines listing() const { return readLines(at("RUN.OUT")); }
+
+private:
+    std::unique_ptr<TempDir> dir_;
+};
+
+// The fields of the time line of an output time: time, solver time, steps, inversions.
+struct TimeLine {
+    std::string t, solverT;
+    long steps = 0, inversions = 0;
+};
+
+// Matches a listing line against the time-line layout, column by column.
+inline bool parseTimeLine(const std::string& l, TimeLine& out) {
+    static const std::regex layout(R"(^ T =(.{11})    SOLVER T =(.{11})(.{10}) STEPS, AND(.{5}) INVERSIONS$)");
+    std::smatch m;
+    if (!std::regex_match(l, m, layout)) return false;
+    out = {m[1], m[2], std::stol(m[3]), std::stol(m[4])};
+    return true;
+}
+
+// The time lines of a listing (or of part of one), in order.
+inline std::vector<TimeLine> timeLines(const Lines& listing) {
+    std::vector<TimeLine> out;
+    TimeLine t;
+    for (const auto& l : listing)
+        if (parseTimeLine(l, t)) out.push_back(t);
+    return out;
+}
+
+}  // namespace e2e
