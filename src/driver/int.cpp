@@ -14,6 +14,7 @@
 #include "input/channels.hpp"
 #include "input/routine.hpp"
 #include "input/stop.hpp"
+#include "model/channel_roles.hpp"
 #include "model/model.hpp"
 #include "model/records.hpp"
 #include "solver/solver.hpp"
@@ -21,7 +22,6 @@
 namespace kivo {
 namespace {
 
-constexpr int LISTING = 4;
 constexpr std::int16_t ITOL_SCALAR = 1;  // one relative and one absolute tolerance for all
 constexpr std::int16_t ITASK_TCRIT = 4;  // to TOUT, never past the critical time
 constexpr std::int16_t FIRST_CALL = 1;
@@ -46,7 +46,7 @@ IntegrationControl& control() {
 std::span<const float> activeSpecies(ModelData& md, const IntegrationState& is) { return md.X.slice(md.IACT1, is.NEQ); }
 
 [[noreturn]] void badStartOrInterval(const RunControl& rc) {
-    io::text(LISTING).writeFree("ILLEGAL T0 =", rc.T0, ", OR DPRN =", rc.DPR, " IN INT.");
+    io::text(chan::LISTING).writeFree("ILLEGAL T0 =", rc.T0, ", OR DPRN =", rc.DPR, " IN INT.");
     stopProgram(0, "BAD T0 OR DPRN IN INT");
 }
 
@@ -153,7 +153,7 @@ void INT() {
 
         if (rc.ABORT) {
             const char* failed = "(/,' INTEGRATION FAILED AT T =',1P,E11.3,',  KFLAG =',I5)";
-            io::text(LISTING).write(failed, rc.T, rc.ISTATE);
+            io::text(chan::LISTING).write(failed, rc.T, rc.ISTATE);
             io::console().write(failed, rc.T, rc.ISTATE);
             rc.TEND = rc.T;
             break;
@@ -163,10 +163,10 @@ void INT() {
     }
 
     if (rc.ECHO) {
-        io::text(LISTING).write("(/,' INTEGRATION COMPLETE:',I7,' INVERSIONS, AND',I7,' STEPS')", is.IWORK(IW_NJE),
+        io::text(chan::LISTING).write("(/,' INTEGRATION COMPLETE:',I7,' INVERSIONS, AND',I7,' STEPS')", is.IWORK(IW_NJE),
                                 is.IWORK(IW_NST));
     } else {
-        io::text(LISTING).write("(' ',10X,I5,' INVERSIONS AND',I7,' STEPS.')", is.IWORK(IW_NJE), is.IWORK(IW_NST));
+        io::text(chan::LISTING).write("(' ',10X,I5,' INVERSIONS AND',I7,' STEPS.')", is.IWORK(IW_NJE), is.IWORK(IW_NST));
     }
 }
 

@@ -7,41 +7,37 @@
 #include "input/inbuf.hpp"
 #include "input/routine.hpp"
 #include "input/stop.hpp"
+#include "model/channel_roles.hpp"
 #include "model/records.hpp"
 
 namespace kivo {
 namespace {
 
-constexpr int LISTING = 4;
-constexpr int STATUSFILE = 4;  // the listing's channel, free once the listing is closed
-constexpr int CALCFILE = 7;
-constexpr int SHORTFILE = 9;
-constexpr int SEGMENTFILE = 11;
 
 constexpr const char* OPT_SCRATCH[] = {"OPTDAT0.TMP", "OPTDAT1.TMP", "OPTDAT2.TMP", "INTOPT.TMP", "INTOP2.TMP"};
 
 // Opened (a missing file is created) and closed with deletion, so a missing scratch file is no error.
 void deleteScratch(const FileNames& f, const char* file) {
     const std::string name = std::string(f.TMPDIR.trimmed()) + file;
-    if (!io::openText(SHORTFILE, name, io::TextOpen::ReadOrCreateEmpty))
-        fileFault("cannot open the scratch file", SHORTFILE, name, 0, 0);
-    io::closeAndDelete(SHORTFILE);
+    if (!io::openText(chan::SHORTFILE, name, io::TextOpen::ReadOrCreateEmpty))
+        fileFault("cannot open the scratch file", chan::SHORTFILE, name, 0, 0);
+    io::closeAndDelete(chan::SHORTFILE);
 }
 
 void writeBackLastCalc(const RunControl& rc, const FileNames& f) {
     const std::string name = std::string(f.CALDIR.trimmed()) + "CALC.PRM";
-    if (!io::fileExists(name) || !io::openText(SHORTFILE, name, io::TextOpen::CreateOrReplace))
-        fileFault("cannot open the last calc number file", SHORTFILE, name, 0, 0);
-    io::text(SHORTFILE).write("(1X,I4)", rc.LASTCALC);
-    io::close(SHORTFILE);
+    if (!io::fileExists(name) || !io::openText(chan::SHORTFILE, name, io::TextOpen::CreateOrReplace))
+        fileFault("cannot open the last calc number file", chan::SHORTFILE, name, 0, 0);
+    io::text(chan::SHORTFILE).write("(1X,I4)", rc.LASTCALC);
+    io::close(chan::SHORTFILE);
 }
 
 void writeStatus(ProgramState& ps) {
     const RunControl& rc = ps.run;
     ModelData& md = ps.model;
-    if (!io::openText(STATUSFILE, "STATUS.TMP", io::TextOpen::CreateOrReplace))
-        fileFault("cannot create the status file", STATUSFILE, "STATUS.TMP", 0, 0);
-    io::TextChannel& out = io::text(STATUSFILE);
+    if (!io::openText(chan::STATUSFILE, "STATUS.TMP", io::TextOpen::CreateOrReplace))
+        fileFault("cannot create the status file", chan::STATUSFILE, "STATUS.TMP", 0, 0);
+    io::TextChannel& out = io::text(chan::STATUSFILE);
     if (rc.NERRT != 0) {
         out.writeFree("INT INPUT ERROR");
     } else if (rc.ABORT) {
@@ -59,7 +55,7 @@ void writeStatus(ProgramState& ps) {
     } else {
         out.writeFree("INT OK");
     }
-    io::close(STATUSFILE);
+    io::close(chan::STATUSFILE);
 }
 
 }  // namespace
@@ -77,17 +73,17 @@ void INTEND() {
     if (rc.OPTIMIZE) {
         for (const char* file : OPT_SCRATCH) deleteScratch(f, file);
     }
-    if (ps.model.NVCO > 0) io::closeAndDelete(SEGMENTFILE);
+    if (ps.model.NVCO > 0) io::closeAndDelete(chan::SEGMENTS);
     if (rc.LASTCALC > 0 && rc.PRMUPDATE) writeBackLastCalc(rc, f);
 
     if (rc.ECHO || rc.NERRT != 0 || rc.OPTIMIZE) {
-        io::close(LISTING);
+        io::close(chan::LISTING);
         io::console().writeFree("File = ", run, ".OUT created.");
     } else {
-        io::closeAndDelete(LISTING);
+        io::closeAndDelete(chan::LISTING);
     }
     if (rc.CSV) {
-        io::close(CALCFILE);
+        io::close(chan::CALCFILE);
         io::console().writeFree("File = ", run, ".CSV created.");
     }
     writeStatus(ps);

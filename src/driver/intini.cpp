@@ -7,22 +7,21 @@
 #include "input/parse.hpp"
 #include "input/routine.hpp"
 #include "input/stop.hpp"
+#include "model/channel_roles.hpp"
 #include "model/records.hpp"
 #include "platform/platform.hpp"
 
 namespace kivo {
 namespace {
 
-constexpr int LISTING = 4;
-constexpr int PRMCH = 12;
 
 // Applies the directory keys of one parameter file; a later line overrides an earlier one.
 void readParameterFile(FileNames& f) {
     std::string s;
     for (;;) {
-        const fmt::ReadStatus st = io::text(PRMCH).readRecord(s);
+        const fmt::ReadStatus st = io::text(chan::PARAMFILE).readRecord(s);
         if (st == fmt::ReadStatus::End) break;
-        if (st == fmt::ReadStatus::Error) ioFault("read error in a parameter file", PRMCH);
+        if (st == fmt::ReadStatus::Error) ioFault("read error in a parameter file", chan::PARAMFILE);
         const Text<160> line(s);
         if (line.startsWith("MOD=")) {
             f.MODDIR.assign(line.sub(5, 44));
@@ -38,7 +37,7 @@ void readParameterFile(FileNames& f) {
             f.MAXCAL.assign(line.sub(8, 87));
         }
     }
-    io::close(PRMCH);
+    io::close(chan::PARAMFILE);
 }
 
 [[noreturn]] void startupStop(int code) { stopProgram(code, {}, StopText::None); }
@@ -87,10 +86,10 @@ void INTINI() {
     };
     if (!nm.PRMNAM.isBlank() && !io::fileExists(prm)) prmMissing();
 
-    if (!io::openText(LISTING, run + ".OUT", io::TextOpen::CreateOrReplace))
-        fileFault("cannot create the listing", LISTING, run + ".OUT", 0, 0);
-    if (!io::openText(PRMCH, "MODELING.PRM", io::TextOpen::ReadOrCreateEmpty))
-        fileFault("cannot open the parameter file", PRMCH, "MODELING.PRM", 0, 0);
+    if (!io::openText(chan::LISTING, run + ".OUT", io::TextOpen::CreateOrReplace))
+        fileFault("cannot create the listing", chan::LISTING, run + ".OUT", 0, 0);
+    if (!io::openText(chan::PARAMFILE, "MODELING.PRM", io::TextOpen::ReadOrCreateEmpty))
+        fileFault("cannot open the parameter file", chan::PARAMFILE, "MODELING.PRM", 0, 0);
     f.MODDIR.clear();
     f.SDRDIR.clear();
     f.CALDIR.clear();
@@ -99,7 +98,7 @@ void INTINI() {
     f.MAXCAL.clear();
     readParameterFile(f);
     if (!nm.PRMNAM.isBlank()) {
-        if (!io::openText(PRMCH, prm, io::TextOpen::ReadExisting)) prmMissing();
+        if (!io::openText(chan::PARAMFILE, prm, io::TextOpen::ReadExisting)) prmMissing();
         readParameterFile(f);
     }
 

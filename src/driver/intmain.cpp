@@ -7,6 +7,7 @@
 #include "input/inbuf.hpp"
 #include "input/routine.hpp"
 #include "input/stop.hpp"
+#include "model/channel_roles.hpp"
 #include "model/model.hpp"
 #include "model/records.hpp"
 #include "platform/platform.hpp"
@@ -14,10 +15,6 @@
 namespace kivo {
 namespace {
 
-constexpr int LISTING = 4;
-constexpr int CALCFILE = 7;
-constexpr int RATEFILE = 8;
-constexpr int SHORTFILE = 9;
 
 // The run's own totals, kept from start-up to the summary.
 struct RunTotals {
@@ -45,7 +42,7 @@ void runSummary(ProgramState& ps, const RunTotals& tot) {
     }
     const float totMin = SECNDS(tot.start) / 60.0F;
     const float intMin = tot.intTime / 60.0F;
-    io::text(LISTING).write("(' INT ',A9,':',I4,' CALCS.  INT, TOT TIMES =',F7.2,',',F7.2)", ps.files.INFILE,
+    io::text(chan::LISTING).write("(' INT ',A9,':',I4,' CALCS.  INT, TOT TIMES =',F7.2,',',F7.2)", ps.files.INFILE,
                             tot.calcs, intMin, totMin);
     if (!rc.SHOWT) {
         if (rc.CALCNO == 0) {
@@ -60,11 +57,11 @@ void runSummary(ProgramState& ps, const RunTotals& tot) {
 }
 
 void writeVaryco(ProgramState& ps) {
-    if (!io::openText(SHORTFILE, "VARYCO.TMP", io::TextOpen::CreateOrReplace))
-        fileFault("cannot create the coefficient dump", SHORTFILE, "VARYCO.TMP", 0, 0);
+    if (!io::openText(chan::SHORTFILE, "VARYCO.TMP", io::TextOpen::CreateOrReplace))
+        fileFault("cannot create the coefficient dump", chan::SHORTFILE, "VARYCO.TMP", 0, 0);
     for (int i = 1; i <= ps.model.NCOEF; ++i)
-        io::text(SHORTFILE).write("(A8,1P,G13.4)", ps.names.COEFNM(i), ps.model.COEF(i));
-    io::close(SHORTFILE);
+        io::text(chan::SHORTFILE).write("(A8,1P,G13.4)", ps.names.COEFNM(i), ps.model.COEF(i));
+    io::close(chan::SHORTFILE);
     io::console().writeFree("File = VARYCO.TMP written with v.coef values.");
 }
 
@@ -123,9 +120,9 @@ void INTMAIN(const Text<16>& modnam) {
             tot.intTime += rc.CALCSTART;
             ++tot.calcs;
             if (rc.STOREFLAG) {
-                io::text(LISTING).write("(/,' CALC NO.',I5,' STORED.')", rc.CALCNO);
-                if (!rc.CSV) io::close(CALCFILE);
-                if (rc.RDTFILE) io::close(RATEFILE);
+                io::text(chan::LISTING).write("(/,' CALC NO.',I5,' STORED.')", rc.CALCNO);
+                if (!rc.CSV) io::close(chan::CALCFILE);
+                if (rc.RDTFILE) io::close(chan::RATEFILE);
             }
             rc.NERR = 0;
         }

@@ -14,13 +14,13 @@
 #include "input/channels.hpp"
 #include "input/helpers.hpp"
 #include "input/routine.hpp"
+#include "model/channel_roles.hpp"
 #include "model/model.hpp"
 #include "model/records.hpp"
 
 namespace kivo {
 namespace {
 
-constexpr int LISTING = 4;
 
 enum class Mode { Step, Output };
 
@@ -106,7 +106,7 @@ void integrate(float T, Mode mode) {
             KBLDUP(T, is.BRATE.slice(1, md.NBLD));
         }
     } else if (mode == Mode::Step) {
-        io::text(LISTING).write("(' PGM ERR.  LSODE CALLED NEWSTP WITH',' T =',1P,G13.5,', WHICH IS LESS THAN',G13.5,"
+        io::text(chan::LISTING).write("(' PGM ERR.  LSODE CALLED NEWSTP WITH',' T =',1P,G13.5,', WHICH IS LESS THAN',G13.5,"
                                 "'USED BEFORE.')",
                                 T, rc.TB);
     } else {
@@ -141,7 +141,7 @@ void NEWSTP(float T, std::span<const float> Y) {
         if (rc.MAXONLY) return;
     }
     if (rc.DEBUG)
-        io::text(LISTING).write("(' STEP',I5,':  T =',1P,G15.6,I12,' EVALUATIONS, AND',I12,' INVERSIONS')", ps.integ.NST,
+        io::text(chan::LISTING).write("(' STEP',I5,':  T =',1P,G15.6,I12,' EVALUATIONS, AND',I12,' INVERSIONS')", ps.integ.NST,
                                 T, ps.integ.NFE, ps.integ.NJE);
     integrate(T, Mode::Step);
 }

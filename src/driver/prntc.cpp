@@ -7,14 +7,12 @@
 #include "driver/rate_integrals.hpp"
 #include "input/channels.hpp"
 #include "input/routine.hpp"
+#include "model/channel_roles.hpp"
 #include "model/records.hpp"
 
 namespace kivo {
 namespace {
 
-constexpr int LISTING = 4;
-constexpr int CALCFILE = 7;
-constexpr int RATEFILE = 8;
 
 // Solver outputs read through their slots in the work arrays.
 constexpr int RW_TCUR = 13;  // the time the solver has reached
@@ -28,7 +26,7 @@ constexpr const char* RATE_LAYOUT = "(' .',I3,'R',1P,E10.3,4(I5,'R',E10.3),/,(5(
 constexpr const char* NAME_LAYOUT = "(' .',I3,') ',A9,4(I5,') ',A9),/,(5(I5,') ',A9)))";
 constexpr const char* LABEL_LAYOUT = "(' .',I3,') R(',A4,')  ',4(I5,') R(',A4,')  '),/,(5(I5,') R(',A4,')  ')))";
 
-io::TextChannel& listing() { return io::text(LISTING); }
+io::TextChannel& listing() { return io::text(chan::LISTING); }
 
 void writeItems(const char* layout, const fmt::OutList& items) { listing().writeLines(fmt::format(layout, items)); }
 
@@ -85,7 +83,7 @@ void csvRecord(const ProgramState& ps) {
     items.add(md.X.slice(md.IBLD1, md.NBLD));
     items.add(md.X.slice(md.ISS1, csvSteadyStateColumns(rc, md)));
     if (rc.INTRATE) items.add(rateIntegrals().RINTOUT.slice(1, md.NRXN));
-    io::text(CALCFILE).writeLines(fmt::format(CSV_DATA_LAYOUT, items));
+    io::text(chan::CALCFILE).writeLines(fmt::format(CSV_DATA_LAYOUT, items));
 }
 
 void calcRecord(const ProgramState& ps) {
@@ -100,9 +98,9 @@ void calcRecord(const ProgramState& ps) {
     items.add(steps);
     if (rc.VARYHV) items.add(rc.COSZ);
     if (rc.ASC) {
-        io::text(CALCFILE).writeLines(fmt::format("(/,'T=',F10.1,/,(1P,6E13.4))", items));
+        io::text(chan::CALCFILE).writeLines(fmt::format("(/,'T=',F10.1,/,(1P,6E13.4))", items));
     } else {
-        io::record(CALCFILE).write(items);
+        io::record(chan::CALCFILE).write(items);
     }
 }
 
@@ -123,7 +121,7 @@ void storedRecords(const ProgramState& ps) {
         fmt::OutList items;
         items.add(rc.T);
         items.add(ps.integ.RXRATE.slice(1, md.NRXN));
-        io::record(RATEFILE).write(items);
+        io::record(chan::RATEFILE).write(items);
     }
 }
 

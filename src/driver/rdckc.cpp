@@ -12,13 +12,13 @@
 #include "input/parse.hpp"
 #include "input/routine.hpp"
 #include "input/stop.hpp"
+#include "model/channel_roles.hpp"
 #include "model/model.hpp"
 #include "model/records.hpp"
 
 namespace kivo {
 namespace {
 
-constexpr int LISTING = 4;
 
 }  // namespace
 
@@ -31,8 +31,8 @@ BlockReader& blockReader() {
 
 void badLine() {
     const Text<160>& LINE = inputLine().LINE;
-    io::text(LISTING).writeFree(" *** ERROR IN READING RUN CONDITIONS ***");
-    io::text(LISTING).writeFree(" BAD LINE = ", "\"", LINE.trimmed(), "\"");
+    io::text(chan::LISTING).writeFree(" *** ERROR IN READING RUN CONDITIONS ***");
+    io::text(chan::LISTING).writeFree(" BAD LINE = ", "\"", LINE.trimmed(), "\"");
     io::console().writeFree("INPUT ERROR.  BAD LINE = ", "\"", LINE.trimmed(), "\"");
     ++state().run.NERR;
 }
@@ -44,9 +44,6 @@ namespace {
 using rdckc::badLine;
 using rdckc::blockReader;
 
-constexpr int OPTLOG = 10;
-constexpr int SEGMENTS = 11;     // VCO.TMP
-constexpr int CALCNUMBERS = 12;  // the calc-number file of STOREC
 constexpr char FORM_FEED = '\f';  // page change before each calculation's heading
 constexpr std::int16_t NO_ALOFT = -9999;
 constexpr float DEG = 0.01745329F;         // radians per degree
@@ -56,7 +53,7 @@ constexpr int SOLAR_LINES = 7;             // lines of each group of solar-model
 
 enum class Outcome { NextLine, Return, EndOfInput };
 
-io::TextChannel& listing() { return io::text(LISTING); }
+io::TextChannel& listing() { return io::text(chan::LISTING); }
 const Text<160>& line() { return inputLine().LINE; }
 bool endOfInput() { return inputReader().ISTAT == 2; }
 
@@ -160,19 +157,19 @@ void titleLabels() {
 Outcome logComments() {
     listing().write("(/,/,' LOG COMMENTS:')");
     const Text<80>& name = state().optlog.OPTLOGFN;
-    if (!io::openText(OPTLOG, name.trimmed(), io::TextOpen::Append))
-        fileFault("cannot open the optimisation log", OPTLOG, name.trimmed(), 0, 0);
-    io::text(OPTLOG).write("(1X)");
+    if (!io::openText(chan::OPTLOGCOMMENTS, name.trimmed(), io::TextOpen::Append))
+        fileFault("cannot open the optimisation log", chan::OPTLOGCOMMENTS, name.trimmed(), 0, 0);
+    io::text(chan::OPTLOGCOMMENTS).write("(1X)");
     for (;;) {
         INBUF("LOG COMMENT: ", 13);
         if (endOfInput()) return Outcome::EndOfInput;
         if (line().startsWith("*END")) {
-            io::close(OPTLOG);
+            io::close(chan::OPTLOGCOMMENTS);
             return Outcome::NextLine;
         }
         const std::string_view text = line().sub(1, LENSTR(line().view(), 80));
         listing().write("(20X,A)", text);
-        io::text(OPTLOG).write("(A)", text);
+        io::text(chan::OPTLOGCOMMENTS).write("(A)", text);
     }
 }
 
@@ -396,7 +393,7 @@ Outcome classify() {
             return laterStage(skipVaryingTables, ".VARYCO (TIME-VARYING COEFFICIENTS)");
         } else if (LINE.startsWith(".NOVCO")) {
             if (md.NVCO != 0) {
-                io::closeAndDelete(SEGMENTS);
+                io::closeAndDelete(chan::SEGMENTS);
                 md.NVCO = 0;
             }
             rc.NEWVCO = false;
@@ -457,7 +454,7 @@ void RDCKC() {
         }
     }
     if (outcome == Outcome::EndOfInput) rc.ENDINP = true;
-    if (rc.STOREFLAG) io::close(CALCNUMBERS);
+    if (rc.STOREFLAG) io::close(chan::PARAMFILE);
 }
 
 }  // namespace kivo

@@ -7,13 +7,13 @@
 #include "driver/rdckc_private.hpp"
 #include "input/channels.hpp"
 #include "input/parse.hpp"
+#include "model/channel_roles.hpp"
 #include "model/model.hpp"
 #include "model/records.hpp"
 
 namespace kivo::rdckc {
 namespace {
 
-constexpr int LISTING = 4;
 constexpr int SCAN_COLUMNS = 80;
 
 // Rate-constant types (RTYPE) that the value lines tell apart.
@@ -25,7 +25,7 @@ constexpr std::int16_t TYPE_ARRHENIUS = 4;  // A, EA, B from RPIDX on
 constexpr std::int16_t TYPE_FALLOFF = 5;    // eight parameters from RPIDX on
 constexpr std::int16_t TYPE_PHOTOLYSIS = 7;
 
-io::TextChannel& listing() { return io::text(LISTING); }
+io::TextChannel& listing() { return io::text(chan::LISTING); }
 
 // The value line being handled: its scanned text, its name and its value.
 struct ValueLine {

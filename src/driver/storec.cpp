@@ -13,15 +13,12 @@
 #include "input/helpers.hpp"
 #include "input/routine.hpp"
 #include "input/stop.hpp"
+#include "model/channel_roles.hpp"
 #include "model/records.hpp"
 
 namespace kivo {
 namespace {
 
-constexpr int LISTING = 4;
-constexpr int CALCFILE = 7;
-constexpr int RATEFILE = 8;
-constexpr int PRMCH = 12;
 constexpr int MAXCALCNO = 9999;
 
 constexpr const char* TEXT_PRM_OPEN = "ERROR IN OPENING CALC.PRM DATA SET";
@@ -43,7 +40,7 @@ CalcFileState& calcFileState() {
 }
 
 [[noreturn]] void openFailure(const char* text) {
-    io::text(LISTING).writeFree(text);
+    io::text(chan::LISTING).writeFree(text);
     stopProgram(0, text);
 }
 
@@ -55,7 +52,7 @@ bool firstListInteger(io::TextChannel& in, std::int16_t& value) {
     for (;;) {
         const fmt::ReadStatus st = in.readRecord(line);
         if (st == fmt::ReadStatus::End) return false;
-        if (st == fmt::ReadStatus::Error) ioFault("read error", PRMCH);
+        if (st == fmt::ReadStatus::Error) ioFault("read error", chan::PARAMFILE);
         const std::size_t first = line.find_first_not_of(" \t");
         if (first == std::string::npos) continue;
         const std::size_t end = line.find_first_of(" \t,/", first);
@@ -66,48 +63,48 @@ bool firstListInteger(io::TextChannel& in, std::int16_t& value) {
         std::int16_t v = 0;
         const auto [at, ec] = std::from_chars(digits.data(), stop, v);
         if (ec != std::errc() || at != stop || (plus && digits.starts_with('-')))
-            ioFault("bad integer in list input", PRMCH);
+            ioFault("bad integer in list input", chan::PARAMFILE);
         value = v;
         return true;
     }
 }
 
 void readLastCalc(RunControl& rc, const FileNames& f) {
-    if (!io::openText(PRMCH, calcPrmName(f), io::TextOpen::ReadOrCreateEmpty)) openFailure(TEXT_PRM_OPEN);
-    if (!firstListInteger(io::text(PRMCH), rc.LASTCALC)) {
+    if (!io::openText(chan::PARAMFILE, calcPrmName(f), io::TextOpen::ReadOrCreateEmpty)) openFailure(TEXT_PRM_OPEN);
+    if (!firstListInteger(io::text(chan::PARAMFILE), rc.LASTCALC)) {
         rc.LASTCALC = 0;
-        io::text(PRMCH).writeRecord("    0");
+        io::text(chan::PARAMFILE).writeRecord("    0");
         io::console().writeFree(f.CALDIR.trimmed(), "CALC.PRM Initialized.");
     }
-    io::close(PRMCH);
+    io::close(chan::PARAMFILE);
 }
 
 // A number is written back the moment it is handed out, so that neither a later header section
 // nor the next run (even after an abnormal end of this one) can hand it out again.
 void registerLastCalc(const RunControl& rc, const FileNames& f) {
-    if (!io::openText(PRMCH, calcPrmName(f), io::TextOpen::CreateOrReplace)) openFailure(TEXT_PRM_OPEN);
-    io::text(PRMCH).write("(1X,I4)", rc.LASTCALC);
-    io::close(PRMCH);
+    if (!io::openText(chan::PARAMFILE, calcPrmName(f), io::TextOpen::CreateOrReplace)) openFailure(TEXT_PRM_OPEN);
+    io::text(chan::PARAMFILE).write("(1X,I4)", rc.LASTCALC);
+    io::close(chan::PARAMFILE);
 }
 
 void logNewCalc(const ProgramState& ps) {
     const std::string name = std::string(ps.files.LOGDIR.trimmed()) + "CALC.LOG";
-    if (!io::openText(PRMCH, name, io::TextOpen::Append)) fileFault("cannot open the calc log", PRMCH, name, 0, 0);
+    if (!io::openText(chan::PARAMFILE, name, io::TextOpen::Append)) fileFault("cannot open the calc log", chan::PARAMFILE, name, 0, 0);
     Text<16> stamp;
     TMARK(stamp);
-    io::text(PRMCH).write("(I4,1X,A48,1X,A8,1X,A16)", ps.run.CALCNO, ps.names.TITLE, ps.files.MODNAM, stamp);
-    io::text(LISTING).write("(/,' -- THIS WILL BE STORED AS CALC NO.',I5)", ps.run.CALCNO);
-    io::close(PRMCH);
+    io::text(chan::PARAMFILE).write("(I4,1X,A48,1X,A8,1X,A16)", ps.run.CALCNO, ps.names.TITLE, ps.files.MODNAM, stamp);
+    io::text(chan::LISTING).write("(/,' -- THIS WILL BE STORED AS CALC NO.',I5)", ps.run.CALCNO);
+    io::close(chan::PARAMFILE);
 }
 
 void logInCalcList(const ProgramState& ps) {
     const FileNames& f = ps.files;
     const std::string name(f.EXTFILE.trimmed());
-    if (!io::fileExists(name) || !io::openText(CALCFILE, name, io::TextOpen::Append))
-        fileFault("cannot open the calc list file", CALCFILE, name, 0, 0);
-    io::text(CALCFILE).write("(A8,I4)", ps.names.TITLE, ps.run.CALCNO);
+    if (!io::fileExists(name) || !io::openText(chan::CALCFILE, name, io::TextOpen::Append))
+        fileFault("cannot open the calc list file", chan::CALCFILE, name, 0, 0);
+    io::text(chan::CALCFILE).write("(A8,I4)", ps.names.TITLE, ps.run.CALCNO);
     io::console().writeFree("CalcNo for", " ", "\"", ps.names.TITLE.sub(1, 8), "\"", " logged in file = ", name);
-    io::close(CALCFILE);
+    io::close(chan::CALCFILE);
 }
 
 // Reads to the end of a record file, where the next write adds its record.
@@ -128,11 +125,11 @@ void openRecordsToAppend(int ch, const std::string& name) {
 void openForAppend(const RunControl& rc, const std::string& base) {
     if (rc.ASC) {
         const std::string name = base + ".CDA";
-        if (!io::fileExists(name) || !io::openText(CALCFILE, name, io::TextOpen::Append)) openFailure(TEXT_APPEND_OPEN);
+        if (!io::fileExists(name) || !io::openText(chan::CALCFILE, name, io::TextOpen::Append)) openFailure(TEXT_APPEND_OPEN);
     } else {
-        openRecordsToAppend(CALCFILE, base + ".CDT");
+        openRecordsToAppend(chan::CALCFILE, base + ".CDT");
     }
-    if (rc.RDTFILE) openRecordsToAppend(RATEFILE, base + ".RDT");
+    if (rc.RDTFILE) openRecordsToAppend(chan::RATEFILE, base + ".RDT");
 }
 
 // Channel names of a new calc file: the stored species, the integrated rates, steps, cos Z.
@@ -151,7 +148,7 @@ std::vector<Text<16>> channelNames(const ProgramState& ps) {
 }
 
 void writeCalcTextHeader(const ProgramState& ps, const std::vector<Text<16>>& names) {
-    io::TextChannel& out = io::text(CALCFILE);
+    io::TextChannel& out = io::text(chan::CALCFILE);
     out.write("('CALCNO:  ',I4)", ps.run.CALCNO);
     out.write("('DATE  :  ',A16)", ps.names.TITLE.sub(65, 80));
     out.write("('MODEL :  ',A8)", ps.files.MODNAM);
@@ -161,16 +158,16 @@ void writeCalcTextHeader(const ProgramState& ps, const std::vector<Text<16>>& na
 }
 
 void writeCalcDataHeader(const ProgramState& ps, const std::vector<Text<16>>& names) {
-    io::RecordFile& out = io::record(CALCFILE);
+    io::RecordFile& out = io::record(chan::CALCFILE);
     out.write(fmt::OutList(std::int16_t{1}, ps.run.CALCNO));
     out.write(fmt::OutList(ps.names.TITLE, ps.files.MODNAM));
     out.write(fmt::OutList(calcFileState().channels, names));
 }
 
 void createRateFile(const ProgramState& ps, const std::string& name) {
-    if (io::fileExists(name) || !io::openRecord(RATEFILE, name, io::RecordOpen::WriteFromStart))
+    if (io::fileExists(name) || !io::openRecord(chan::RATEFILE, name, io::RecordOpen::WriteFromStart))
         openFailure(TEXT_RATE_OPEN);
-    io::RecordFile& out = io::record(RATEFILE);
+    io::RecordFile& out = io::record(chan::RATEFILE);
     out.write(fmt::OutList(std::int16_t{1}, ps.run.CALCNO));
     out.write(fmt::OutList(ps.names.TITLE, ps.files.MODNAM));
     out.write(fmt::OutList(ps.model.NRXN, ps.names.RXLBL.slice(1, ps.model.NRXN)));
@@ -187,10 +184,10 @@ void createCalcFiles(ProgramState& ps, const std::string& base) {
     if (rc.ASC) {
         const std::string name = base + ".CDA";
         io::console().writeFree("Data to be saved in file = ", name);
-        if (!io::openText(CALCFILE, name, io::TextOpen::CreateOrReplace)) openFailure(TEXT_CALC_OPEN);
+        if (!io::openText(chan::CALCFILE, name, io::TextOpen::CreateOrReplace)) openFailure(TEXT_CALC_OPEN);
         writeCalcTextHeader(ps, names);
     } else {
-        if (!io::openRecord(CALCFILE, base + ".CDT", io::RecordOpen::WriteFromStart)) openFailure(TEXT_CALC_OPEN);
+        if (!io::openRecord(chan::CALCFILE, base + ".CDT", io::RecordOpen::WriteFromStart)) openFailure(TEXT_CALC_OPEN);
         writeCalcDataHeader(ps, names);
     }
     if (rc.RDTFILE) createRateFile(ps, base + ".RDT");
@@ -259,15 +256,15 @@ void CSVFILE() {
     CalcFileState& cs = calcFileState();
     const std::string name = std::string(ps.files.INFILE.trimmed()) + ".CSV";
     if (cs.csvPending) {
-        if (!io::openText(CALCFILE, name, io::TextOpen::CreateOrReplace))
-            fileFault("cannot create the CSV file", CALCFILE, name, 0, 0);
-        io::text(CALCFILE).write("('Date  ,',A)", csvField(nm.TITLE.sub(65, 80)));
-        io::text(CALCFILE).write("('Model  ,',A)", csvField(ps.files.MODNAM.sub(1, 8)));
+        if (!io::openText(chan::CALCFILE, name, io::TextOpen::CreateOrReplace))
+            fileFault("cannot create the CSV file", chan::CALCFILE, name, 0, 0);
+        io::text(chan::CALCFILE).write("('Date  ,',A)", csvField(nm.TITLE.sub(65, 80)));
+        io::text(chan::CALCFILE).write("('Model  ,',A)", csvField(ps.files.MODNAM.sub(1, 8)));
         cs.csvPending = false;
-    } else if (!io::isOpen(CALCFILE) || io::channelInfo(CALCFILE).fileName != io::fileName(name)) {
+    } else if (!io::isOpen(chan::CALCFILE) || io::channelInfo(chan::CALCFILE).fileName != io::fileName(name)) {
         // A header section that stored calc files in between has taken the channel.
-        if (!io::openText(CALCFILE, name, io::TextOpen::Append))
-            fileFault("cannot open the CSV file", CALCFILE, name, 0, 0);
+        if (!io::openText(chan::CALCFILE, name, io::TextOpen::Append))
+            fileFault("cannot open the CSV file", chan::CALCFILE, name, 0, 0);
     }
 
     const int steady = csvSteadyStateColumns(rc, md);
@@ -284,7 +281,7 @@ void CSVFILE() {
     items.add(fields.front());
     items.add(columns);
     for (std::size_t k = 1; k < fields.size(); ++k) items.add(fields[k]);
-    io::text(CALCFILE).writeLines(fmt::format(CSV_HEADING_LAYOUT, items));
+    io::text(chan::CALCFILE).writeLines(fmt::format(CSV_HEADING_LAYOUT, items));
 }
 
 }  // namespace kivo

@@ -2,16 +2,16 @@
 #include "driver/driver.hpp"
 #include "input/channels.hpp"
 #include "input/stop.hpp"
+#include "model/channel_roles.hpp"
 #include "model/records.hpp"
 
 namespace kivo {
 namespace {
 
-constexpr int SEGMENTS = 11;
 
 }  // namespace
 
-void rewindCoefSegments() { io::record(SEGMENTS).rewind(); }
+void rewindCoefSegments() { io::record(chan::SEGMENTS).rewind(); }
 
 void readCoefSegment() {
     ProgramState& ps = state();
@@ -21,9 +21,9 @@ void readCoefSegment() {
         vars.add(ps.integ.VCOA(k));
         vars.add(ps.integ.VCOB(k));
     }
-    const fmt::ReadStatus status = io::record(SEGMENTS).read(vars);
-    if (status == fmt::ReadStatus::End) ioFault("end of the coefficient segment file", SEGMENTS);
-    if (status != fmt::ReadStatus::Ok) ioFault("short coefficient segment record", SEGMENTS);
+    const fmt::ReadStatus status = io::record(chan::SEGMENTS).read(vars);
+    if (status == fmt::ReadStatus::End) ioFault("end of the coefficient segment file", chan::SEGMENTS);
+    if (status != fmt::ReadStatus::Ok) ioFault("short coefficient segment record", chan::SEGMENTS);
 }
 
 }  // namespace kivo

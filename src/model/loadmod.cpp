@@ -17,6 +17,7 @@
 #include "input/numerics.hpp"
 #include "input/routine.hpp"
 #include "input/stop.hpp"
+#include "model/channel_roles.hpp"
 #include "model/mechanism.hpp"
 #include "model/model.hpp"
 #include "model/records.hpp"
@@ -25,8 +26,6 @@
 namespace kivo {
 namespace {
 
-constexpr int LISTING = 4;
-constexpr int MODFILE = 9;
 constexpr std::string_view FORMAT_TAG = "MV:4/89 ";
 constexpr int MAXNWL = 1000;  // wavelengths of one photolysis set
 constexpr int MAXTXL = 80;    // characters of one reaction-text line
@@ -56,8 +55,8 @@ struct SetPoints {
 };
 SetPoints points_;
 
-io::TextChannel& modelFile() { return io::text(MODFILE); }
-io::TextChannel& listing() { return io::text(LISTING); }
+io::TextChannel& modelFile() { return io::text(chan::MODFILE); }
+io::TextChannel& listing() { return io::text(chan::LISTING); }
 
 template <class... A>
 void readRecord(std::string_view layout, A&... a) {
@@ -443,7 +442,7 @@ void LOADMOD(const Text<60>& photzFile) {
     Text<160>& LINE = inputLine().LINE;
 
     LINE.assign(std::string(ps.files.MODDIR.trimmed()) + std::string(ps.files.MODNAM.trimmed()) + ".MOD");
-    if (!io::openText(MODFILE, LINE.view(), io::TextOpen::ReadExisting))
+    if (!io::openText(chan::MODFILE, LINE.view(), io::TextOpen::ReadExisting))
         stopProgram(0, "MODL: ERROR IN OPENING MODEL FILE.");
     Text<8> tag;
     readRecord("(A8)", tag);
@@ -518,7 +517,7 @@ void LOADMOD(const Text<60>& photzFile) {
         listing().write("(/,' CODE LENGTH =',I5,' STATEMENTS.')", m.NCODE);
         if (m.ITEMP != 0) listing().write("(/,' DEFAULT TEMPERATURE =',F7.1,' DEG K.')", rc.TEMP);
     }
-    io::close(MODFILE);
+    io::close(chan::MODFILE);
     if (photzFile.at(1) != ' ') SETPZ(photzFile);
 }
 

@@ -10,15 +10,13 @@
 #include "input/parse.hpp"
 #include "input/routine.hpp"
 #include "input/stop.hpp"
+#include "model/channel_roles.hpp"
 #include "model/model.hpp"
 #include "model/records.hpp"
 
 namespace kivo {
 namespace {
 
-constexpr int LISTING = 4;
-constexpr int SHORTFILE = 9;  // OPTLOG.TMP and the calc list file, each opened and closed here
-constexpr int OPTLOG = 12;
 constexpr std::int16_t OPTION_COLUMNS = 80;  // columns of an option line that are tokenised
 
 // MODL's own values, kept from one header section to the next.
@@ -29,8 +27,8 @@ struct HeaderState {
 };
 HeaderState hs_;
 
-io::TextChannel& listing() { return io::text(LISTING); }
-io::TextChannel& optLog() { return io::text(OPTLOG); }
+io::TextChannel& listing() { return io::text(chan::LISTING); }
+io::TextChannel& optLog() { return io::text(chan::OPTLOG); }
 Text<160>& line() { return inputLine().LINE; }
 std::string_view lineText() { return line().view(); }
 
@@ -74,7 +72,7 @@ void openOptimisationLog(ProgramState& ps, const Text<16>& stamp) {
     hs_.namedLog = line().startsWith("OPTLOG") && last >= 8;
     if (hs_.namedLog) {
         fn.assign(line().sub(8, last));
-        if (!io::openText(OPTLOG, fn.view(), io::TextOpen::Append)) {
+        if (!io::openText(chan::OPTLOG, fn.view(), io::TextOpen::Append)) {
             io::console().writeFree("CAN'T OPEN OPT LOG FILE = ", fn);
             stopProgram(2, {}, StopText::None);
         }
@@ -82,15 +80,15 @@ void openOptimisationLog(ProgramState& ps, const Text<16>& stamp) {
         fn.clear();
         std::int16_t len = 0;
         FILNAM(len, fn, ps.files.LOGDIR.view(), ps.files.INFILE.view(), ".LOG");
-        if (!io::openText(OPTLOG, fn.view(), io::TextOpen::CreateOrReplace))
-            fileFault("cannot create the optimisation log", OPTLOG, fn.trimmed(), 0, 0);
+        if (!io::openText(chan::OPTLOG, fn.view(), io::TextOpen::CreateOrReplace))
+            fileFault("cannot create the optimisation log", chan::OPTLOG, fn.trimmed(), 0, 0);
     }
     INBUF("OPT HEADER: ", 12);
     if (inputReader().ISTAT == 2) {
         if (hs_.namedLog) {
-            io::close(OPTLOG);
+            io::close(chan::OPTLOG);
         } else {
-            io::closeAndDelete(OPTLOG);
+            io::closeAndDelete(chan::OPTLOG);
         }
         stopProgram(2, {}, StopText::None);
     }
@@ -108,11 +106,11 @@ void banner(const ProgramState& ps, const Text<16>& stamp) {
 }
 
 // With a named log: comment lines up to "*END" into the listing and the log, the starred ones
-// also into OPTLOG.TMP, which is kept after the run.
+// also into chan::OPTLOG.TMP, which is kept after the run.
 void logCommentLines() {
     io::removeFile("OPTLOG.TMP");
-    if (!io::openText(SHORTFILE, "OPTLOG.TMP", io::TextOpen::CreateOrReplace))
-        fileFault("cannot create the log comment file", SHORTFILE, "OPTLOG.TMP", 0, 0);
+    if (!io::openText(chan::SHORTFILE, "OPTLOG.TMP", io::TextOpen::CreateOrReplace))
+        fileFault("cannot create the log comment file", chan::SHORTFILE, "OPTLOG.TMP", 0, 0);
     optLog().write("(1X)");
     listing().write("(1X)");
     for (;;) {
@@ -121,7 +119,7 @@ void logCommentLines() {
         const int n = std::max<int>(1, LENSTR(lineText(), 80));
         if (n > 1 && line().at(1) == '*') {
             const std::string_view text = line().sub(2, n);
-            io::text(SHORTFILE).write("(A)", text);
+            io::text(chan::SHORTFILE).write("(A)", text);
             listing().write("(10X,' --> ',A)", text);
             optLog().write("(' --> ',A)", text);
         } else {
@@ -132,7 +130,7 @@ void logCommentLines() {
     }
     optLog().write("(1X)");
     listing().write("(1X)");
-    io::close(SHORTFILE);
+    io::close(chan::SHORTFILE);
 }
 
 void sectionDefaults(ProgramState& ps) {
@@ -191,14 +189,14 @@ bool optLogext(ProgramState& ps) {
     Text<40>& ext = ps.files.EXTFILE;
     ext.assign(std::string(Text<153>(line().sub(8, 160)).trimmed()) + ".EXT");
     if (io::fileExists(ext.view())) return true;
-    if (!io::openText(SHORTFILE, ext.view(), io::TextOpen::CreateOrReplace)) return false;
+    if (!io::openText(chan::SHORTFILE, ext.view(), io::TextOpen::CreateOrReplace)) return false;
     Text<16> stamp;
     TMARK(stamp);
-    io::TextChannel& f = io::text(SHORTFILE);
+    io::TextChannel& f = io::text(chan::SHORTFILE);
     f.writeFree("Created by INT: ", stamp);
     f.writeFree(".");
     f.writeFree("3  1");
-    io::close(SHORTFILE);
+    io::close(chan::SHORTFILE);
     io::console().writeFree("File = ", ext.trimmed(), " created.");
     return true;
 }
@@ -362,7 +360,7 @@ void parameterSummary(const ProgramState& ps) {
     if (rc.NOCHEM) listing().writeFree("****** CHEMISTRY TURNED OFF ******");
     if (rc.OPTIMIZE) {
         optLog().write("('Model used = ',A)", ps.files.MODNAM.trimmed());
-        io::close(OPTLOG);
+        io::close(chan::OPTLOG);
     }
 }
 

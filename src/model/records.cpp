@@ -1,7 +1,16 @@
 // The one instance of the shared records, its reset, and the header section's run defaults.
 #include "model/records.hpp"
 
+#include "model/mechanism.hpp"
+
 namespace kivo {
+
+// The generator checks every mechanism against its own copy of the capacities; they must be these.
+static_assert(mechcap::SPECIES == MAXSPC && mechcap::ACTIVE == MAXACT && mechcap::BUILDUP == MAXBLD &&
+              mechcap::REACTIONS == MAXRXN && mechcap::NAMED == MAXNCF && mechcap::COEFS == MAXCOF &&
+              mechcap::PHOTSETS == MAXPHK && mechcap::RPARMS == MAXRPM && mechcap::ITABLE == MAXITB &&
+              mechcap::TTEMPS == MAXTTP && mechcap::TCOEFS == MAXTVC);
+
 namespace {
 
 ProgramState state_;

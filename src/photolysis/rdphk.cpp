@@ -5,13 +5,13 @@
 #include "input/channels.hpp"
 #include "input/routine.hpp"
 #include "input/stop.hpp"
+#include "model/channel_roles.hpp"
 #include "model/records.hpp"
 #include "photolysis/photolysis.hpp"
 
 namespace kivo {
 namespace {
 
-constexpr int MODFILE = 9;
 constexpr int MAXNWL = 1000;
 
 // One set's wavelengths and values; only read past until the scratch file is written.
@@ -26,7 +26,7 @@ SetData work_;
 void RDPHK() {
     KIVO_ROUTINE("RDPHK");
     ModelData& m = state().model;
-    io::TextChannel& in = io::text(MODFILE);
+    io::TextChannel& in = io::text(chan::MODFILE);
     for (int i = 1; i <= m.NPHOTK; ++i) {
         in.readOrFault("(I5,2X,A8)", m.IPHK(i), state().names.PHKNAM(i));
         std::int16_t nwl = 0;
