@@ -6,10 +6,7 @@ namespace {
 using mechtest::Arrays;
 using mechtest::near;
 
-const mechtest::ModelFile& modelFile() {
-    static const mechtest::ModelFile f = mechtest::readModelFile(KIVO_MODEL_FILE);
-    return f;
-}
+using mechtest::modelFile;
 
 TEST(DecayMechanism, AgreesWithItsModelFile) {
     mechtest::expectAgreement(kivo::compiledMechanism(), modelFile());

@@ -135,4 +135,12 @@ inline ::testing::AssertionResult near(float actual, double expected, double rel
            << actual << " is not " << expected << " within " << rel << " relative";
 }
 
+#ifdef KIVO_MODEL_FILE
+// The model file written together with the routines that this test program links.
+inline const ModelFile& modelFile() {
+    static const ModelFile f = readModelFile(KIVO_MODEL_FILE);
+    return f;
+}
+#endif
+
 }  // namespace mechtest

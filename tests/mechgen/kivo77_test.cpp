@@ -13,10 +13,7 @@ namespace {
 using mechtest::Arrays;
 using mechtest::near;
 
-const mechtest::ModelFile& modelFile() {
-    static const mechtest::ModelFile f = mechtest::readModelFile(KIVO_MODEL_FILE);
-    return f;
-}
+using mechtest::modelFile;
 
 // ppm per molecule cm-3 of air at 1 atm: 1e-6 M(T), M = p / (kB T).
 double ppm(double t) { return 1.0e-6 * 101325.0 / (1.380649e-23 * t) * 1.0e-6; }

@@ -9,10 +9,7 @@ namespace {
 using mechtest::Arrays;
 using mechtest::near;
 
-const mechtest::ModelFile& modelFile() {
-    static const mechtest::ModelFile f = mechtest::readModelFile(KIVO_MODEL_FILE);
-    return f;
-}
+using mechtest::modelFile;
 
 std::string slurp(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
