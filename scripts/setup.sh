@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages the build needs, when they are missing. Idempotent; run as root.
 set -eu
-packages="cmake g++ make libgtest-dev liblapack-dev libblas-dev libbenchmark-dev"
+packages="cmake g++ make libgtest-dev liblapack-dev libblas-dev libbenchmark-dev libsundials-dev"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
