@@ -281,7 +281,7 @@ void endOfBlock() {
         PARSI2(2, rc.CALCNO, 0, error, text);
         if (error) {
             listing().writeFree(" ** .INTAPND ERROR.  CALC NO. COULDN'T BE DECODED.  CALC NOT APPENDED.");
-            quotedLine(listing(), " ** INPUT = ");
+            listing().writeFree(" ** INPUT = ", line().trimmed());
         }
         rc.APPEND = !error;
     } else {

@@ -170,6 +170,9 @@ void INBUF(std::string_view prompt, std::int16_t length) {
     std::string s;
     for (;;) {
         if (np > 0 && reader_.IUNIT == KBD) con().writeFree(shown);
+        // Blanked before every read: a reader that does not test ISTAT sees a line missing at
+        // the end of the input as blanks, not as the line before.
+        line_.LINE.clear();
         if (readRaw(s) == Got::EndOfFile) {
             if (endOfFile()) return;
             continue;

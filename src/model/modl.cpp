@@ -106,7 +106,7 @@ void banner(const ProgramState& ps, const Text<16>& stamp) {
 }
 
 // With a named log: comment lines up to "*END" into the listing and the log, the starred ones
-// also into chan::OPTLOG.TMP, which is kept after the run.
+// also into OPTLOG.TMP, which is kept after the run.
 void logCommentLines() {
     io::removeFile("OPTLOG.TMP");
     if (!io::openText(chan::SHORTFILE, "OPTLOG.TMP", io::TextOpen::CreateOrReplace))

@@ -367,7 +367,7 @@ TEST_F(Rdckc, ContinuationIntApndAndLabels) {
                              " THIS CALCULATION IS PART OF A MULTI-PART SET.", " ** IGNORED .LBL INPUT: \".LBL7 XYZ\"",
                              " ** IGNORED .LBL INPUT: \".LBL\"",
                              " ** .INTAPND ERROR.  CALC NO. COULDN'T BE DECODED.  CALC NOT APPENDED.",
-                             " ** INPUT = \".INTAPND X\"", " BAD LINE = \".NAME Q Z\""})
+                             " ** INPUT = .INTAPND X", " BAD LINE = \".NAME Q Z\""})
         EXPECT_TRUE(hasLine(l, text)) << text;
 }
 

@@ -107,6 +107,20 @@ TEST_F(LineReader, DeliversDataLinesAndDropsComments) {
     EXPECT_EQ(console_, "");  // no prompts or messages while reading files with echo off
 }
 
+TEST_F(LineReader, EndOfInputLeavesTheLineBlank) {
+    // The solar-model reader does not test ISTAT: a missing line must read as blanks.
+    file("RUN.INT", {"data at the end"});
+    startFile("RUN.INT");
+    EXPECT_EQ(next(), "data at the end");
+    EXPECT_EQ(next(), "<END>");
+    EXPECT_TRUE(inputLine().LINE.isBlank());
+
+    keys_ = {"typed"};
+    EXPECT_EQ(next(), "typed");
+    EXPECT_EQ(next(), "<END>");
+    EXPECT_TRUE(inputLine().LINE.isBlank());
+}
+
 TEST_F(LineReader, LongLinesAreCutAt160Columns) {
     file("RUN.INT", {std::string(170, 'X')});
     startFile("RUN.INT");
