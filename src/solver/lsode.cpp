@@ -276,7 +276,7 @@ int startProblem(Call& c, float h0) {
         tol = std::max(tol, 100.0f * S.UROUND);
         tol = std::min(tol, 0.001f);
         float sum = VNORM(S.N, f0, ewt);
-        sum = 1.0f / (tol * w0 * w0) + tol * sum * sum;
+        sum = 1.0f / (tol * w0 * w0) + tol * (sum * sum);
         h0 = 1.0f / std::sqrt(sum);
         h0 = std::min(h0, tdist);
         h0 = std::copysign(h0, c.TOUT - c.T);

@@ -338,6 +338,70 @@ TEST(FirstStep, IsTakenAtOrderOneWithTheComputedH0) {
     EXPECT_EQ(rig.iw(IW_NQU), 1);
 }
 
+// The formula to the last bit, in single precision: S^2 is squared before TOL multiplies it, as
+// TOL*S**2 evaluates. W0 = 8 makes TOL*W0*W0 exact, so only the S^2 term can round differently.
+// These rates are ones where (TOL*S)*S and TOL*(S*S) differ in the last bit.
+TEST(FirstStep, H0SquaresTheDerivativeNormBeforeScalingIt) {
+    for (float k : {1.1f, 2.2f, 3.9f, 8.2f}) {
+        SolverRig rig({1.0f}, [k](float, std::span<const float> y, std::span<float> f) { f[0] = -k * y[0]; });
+        rig.itask = 2;
+        rig.call(8.0f);
+        ASSERT_EQ(rig.istate, istate::OK);
+        ASSERT_EQ(rig.iw(IW_NST), 1);
+        const float tol = 1.0E-4f, w0 = 8.0f;
+        const float weight = 1.0f / (1.0E-4f * 1.0f + 1.0E-6f);
+        const float fw = -k * weight;
+        const float s = std::sqrt(fw * fw / 1.0f);
+        const float s2 = s * s;
+        const float h0 = 1.0f / std::sqrt(1.0f / (tol * w0 * w0) + tol * s2);
+        EXPECT_EQ(rig.rw(RW_HU), h0) << "rate " << k;
+    }
+}
+
+// With f = 0 the norm S is 0 and H0 = sqrt(TOL) W0, limited to |TOUT - T|; y' = 0 takes any step.
+struct H0Case {
+    const char* what;
+    std::int16_t itol;
+    std::vector<float> rtol, atol, y0;
+    float t, tout;
+    double h0;
+};
+
+class FirstStepTol : public ::testing::TestWithParam<H0Case> {};
+
+TEST_P(FirstStepTol, ComesFromTheToleranceAsTheRulesPickIt) {
+    const H0Case& c = GetParam();
+    SolverRig rig(c.y0, [](float, std::span<const float>, std::span<float> f) {
+        for (float& v : f) v = 0.0f;
+    });
+    rig.itol = c.itol;
+    rig.rtol = c.rtol;
+    rig.atol = c.atol;
+    rig.t = c.t;
+    rig.itask = 2;
+    rig.call(c.tout);
+    ASSERT_EQ(rig.istate, istate::OK) << c.what;
+    EXPECT_NEAR(rig.rw(RW_HU), c.h0, 1.0E-5 * std::fabs(c.h0)) << c.what;
+    EXPECT_NEAR(rig.t, c.t + c.h0, 1.0E-5 * std::fabs(c.t + c.h0)) << c.what;
+}
+
+const double kUround = std::ldexp(1.0, -23);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FirstStepTol,
+    ::testing::Values(H0Case{"RTOL", 1, {1.0E-4f}, {1.0E-6f}, {1.0f}, 0.0f, 8.0f, 0.01 * 8.0},
+                      H0Case{"TOL at most 0.001", 1, {1.0E-2f}, {1.0E-6f}, {1.0f}, 0.0f, 8.0f, std::sqrt(1.0E-3) * 8.0},
+                      H0Case{"TOL at least 100 UROUND", 1, {1.0E-9f}, {1.0f}, {1.0f}, 0.0f, 8.0f,
+                             std::sqrt(100.0 * kUround) * 8.0},
+                      H0Case{"the largest RTOL component", 3, {1.0E-6f, 1.0E-4f}, {1.0E-6f}, {1.0f, 1.0f}, 0.0f, 8.0f,
+                             0.01 * 8.0},
+                      H0Case{"RTOL 0: the largest ATOL/|Y| over nonzero Y", 2, {0.0f}, {1.0E-5f, 4.0E-5f, 1.0f},
+                             {1.0f, 0.5f, 0.0f}, 0.0f, 8.0f, std::sqrt(8.0E-5) * 8.0},
+                      H0Case{"W0 the larger of |T| and |TOUT|, towards negative times", 1, {1.0E-4f}, {1.0E-6f}, {1.0f},
+                             -2.0f, -8.0f, -0.01 * 8.0},
+                      H0Case{"no longer than the distance to TOUT", 1, {1.0E-4f}, {1.0E-6f}, {1.0f}, 100.0f, 100.5f, 0.5}),
+    [](const ::testing::TestParamInfo<H0Case>& info) { return "Case" + std::to_string(info.index); });
+
 TEST(FirstStep, HmaxLimitsTheComputedH0) {
     SolverRig rig({1.0f}, [](float, std::span<const float>, std::span<float> f) { f[0] = 1.0f; });
     rig.itask = 2;

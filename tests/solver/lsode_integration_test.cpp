@@ -291,6 +291,33 @@ TEST(CriticalTime, ShorteningHBeforeSteppingRescalesTheHistory) {
     expectOneCutStep(chainSteps(4, 1.0f, touts), chainSteps(1, 1.0f, touts), 1.0f);
 }
 
+TEST(CriticalTime, ACutStepEndingWithinTheHitWindowCountsAsReachingTcrit) {
+    // y' = 1 is exact, so the steps grow at once: the third passes TCRIT and is cut to
+    // (TCRIT - TN)(1 - 4 UROUND). It ends short of TCRIT by 4 UROUND of its size, within
+    // 100 UROUND (|TN| + |H|): the call returns at TCRIT itself.
+    SolverRig rig({0.0f}, [](float, std::span<const float>, std::span<float> f) { f[0] = 1.0f; });
+    rig.itask = 5;
+    rig.iopt = 1;
+    rig.rw(RW_H0) = 0.01f;
+    rig.rw(RW_TCRIT) = 1.0f;
+    for (int k = 1; k <= 3; ++k) {
+        rig.call(1.0f);
+        ASSERT_EQ(rig.istate, istate::OK);
+        rig.istate = 2;
+    }
+    EXPECT_EQ(rig.iw(IW_NST), 3);
+    EXPECT_EQ(rig.t, 1.0f);
+    const float tn = rig.rw(RW_TN);
+    EXPECT_LT(tn, 1.0f);
+    EXPECT_LE(1.0f - tn, 100.0f * rig.state.UROUND * (tn + rig.rw(RW_HU)));
+    EXPECT_FLOAT_EQ(rig.y[0], tn) << "Y is the solution at TN";
+    // A further call with the same TCRIT finds it hit before stepping.
+    rig.call(1.0f);
+    ASSERT_EQ(rig.istate, istate::OK);
+    EXPECT_EQ(rig.iw(IW_NST), 3);
+    EXPECT_EQ(rig.t, 1.0f);
+}
+
 TEST(CriticalTime, TaskFiveTakesOneStepAndStopsOnTcrit) {
     SolverRig rig({1.0f, 0.0f, 0.0f}, chain);
     rig.itask = 5;
@@ -333,6 +360,81 @@ TEST(IterationMatrix, IsRenewedAtLeastEveryTwentySteps) {
     int longest = 0;
     for (std::size_t k = 1; k < renewedAt.size(); ++k) longest = std::max(longest, renewedAt[k] - renewedAt[k - 1]);
     EXPECT_EQ(longest, 20);
+    EXPECT_LE(rig.iw(IW_NST) - renewedAt.back(), 20) << "steps after the last new matrix";
+}
+
+TEST(IterationMatrix, IsRenewedWhenHTimesL0HasMovedMoreThanThirtyPercent) {
+    // RC, as the step hook sees it, is h*l0 of the coming step over that of the last matrix.
+    SolverRig rig({1.0f, 0.0f, 0.0f}, robertson);
+    rig.itol = 2;
+    rig.atol = {1.0E-6f, 1.0E-10f, 1.0E-6f};
+    float rc = 1.0f;
+    int nje = 0;
+    int renewals = 0;
+    int reuses = 0;
+    rig.onStep = [&](float t, std::span<const float>) {
+        if (std::fabs(rc - 1.0f) > 0.3f) {
+            EXPECT_GT(rig.state.NJE, nje) << "no new matrix in the step to " << t << " after RC " << rc;
+            ++renewals;
+        } else if (rc != 1.0f && rig.state.NJE == nje) {
+            ++reuses;
+        }
+        rc = rig.state.RC;
+        nje = rig.state.NJE;
+    };
+    rig.call(4.0E5f);
+    ASSERT_EQ(rig.istate, istate::OK);
+    EXPECT_GT(renewals, 10);
+    EXPECT_GT(reuses, 10) << "a smaller change keeps the matrix";
+}
+
+// y' = -y from 1 with the computed first step: h = 0.01 puts the first correction near the local
+// tolerance, above what the convergence test takes at once (DEL <= TESCO(2,1) CONIT = 1/3) and
+// below what the error test rejects (DSM = DEL/2 <= 1), so a second iteration is made. For a linear
+// right-hand side the fresh matrix gives the corrected value in one correction, the second is only
+// rounding, and the rate estimate falls to its floor of a fifth of the 0.7 a new matrix starts with.
+TEST(ConvergenceRate, FallsToItsFloorOfAFifthAndRestartsWithEachMatrix) {
+    SolverRig rig({1.0f}, [](float, std::span<const float> y, std::span<float> f) { f[0] = -y[0]; });
+    rig.itask = 2;
+    std::vector<float> crate;
+    std::vector<int> nje;
+    rig.onStep = [&](float, std::span<const float>) {
+        crate.push_back(rig.state.CRATE);
+        nje.push_back(rig.state.NJE);
+    };
+    for (int k = 0; k < 12; ++k) {
+        rig.call(10.0f);
+        ASSERT_EQ(rig.istate, istate::OK);
+        rig.istate = 2;
+    }
+    ASSERT_EQ(nje[0], 1);
+    EXPECT_EQ(crate[0], 0.2f * 0.7f);
+    bool restarted = false;
+    for (std::size_t k = 1; k < crate.size(); ++k)
+        if (nje[k] != nje[k - 1] && crate[k] == 0.7f) restarted = true;
+    EXPECT_TRUE(restarted) << "no step converged at once with a new matrix";
+}
+
+// Functional iteration on y' = -1000 (y - 2) with h = 0.003 contracts by a factor of 3 per
+// iteration: the second correction is three times the first, so the iteration is given up after
+// two evaluations at the new time, not after the third, and the step is retried at a quarter.
+TEST(ConvergenceRate, ADivergingCorrectorIsGivenUpAtTheSecondIteration) {
+    std::vector<float> times;
+    SolverRig rig({1.0f}, [&](float t, std::span<const float> y, std::span<float> f) {
+        times.push_back(t);
+        f[0] = -1000.0f * (y[0] - 2.0f);
+    });
+    rig.mf = 20;
+    rig.itask = 2;
+    rig.iopt = 1;
+    rig.rw(RW_H0) = 0.003f;
+    rig.call(1.0f);
+    ASSERT_EQ(rig.istate, istate::OK);
+    ASSERT_GE(times.size(), 4u);
+    EXPECT_EQ(times[0], 0.0f) << "the initial derivative";
+    EXPECT_EQ(times[1], 0.003f);
+    EXPECT_EQ(times[2], 0.003f);
+    EXPECT_EQ(times[3], 0.00075f);
 }
 
 // ---- Changed inputs (ISTATE 3).
@@ -377,6 +479,59 @@ TEST(ChangedInputs, FewerEquationsLeaveTheDroppedOnesAlone) {
     EXPECT_NEAR(rig.y[0], e[0], 2.0E-3 * e[0]);
     EXPECT_NEAR(rig.y[1], e[1], 2.0E-3 * e[1] + 2.0E-6);
     EXPECT_EQ(rig.y[2], cAt1);
+
+    // Back to the equation count of the first call, which is allowed.
+    rig.istate = 3;
+    rig.state.NEQ = 3;
+    rig.call(3.0f);
+    EXPECT_EQ(rig.istate, istate::OK);
+}
+
+TEST(ChangedInputs, FewerEquationsClearTheUnusedHistoryBeyondTheColumnsInUse) {
+    SolverRig rig({1.0f, 0.0f, 0.0f}, chain);
+    rig.call(0.05f);
+    ASSERT_EQ(rig.istate, istate::OK);
+    const int l = rig.state.L;
+    const int columns = rig.state.MAXORD + 1;
+    ASSERT_LT(l, columns);
+    auto yh3 = [&](int j) { return rig.rw(RW_YH + (j - 1) * 3 + 2); };
+    bool anySet = false;
+    for (int j = l + 1; j <= columns; ++j) anySet = anySet || yh3(j) != 0.0f;
+    ASSERT_TRUE(anySet) << "nothing to clear";
+    rig.istate = 3;
+    rig.state.NEQ = 2;
+    rig.call(1.0f);
+    ASSERT_EQ(rig.istate, istate::OK);
+    // The steps after it never write the dropped row's higher columns again.
+    for (int j = l + 1; j <= columns; ++j) EXPECT_EQ(yh3(j), 0.0f) << "column " << j;
+}
+
+TEST(ChangedInputs, ALoweredOrderLimitSizesTheNextStepFromTheColumnBeyondIt) {
+    SolverRig rig({1.0f, 0.0f, 0.0f}, chain);
+    rig.call(1.0f);
+    ASSERT_EQ(rig.istate, istate::OK);
+    ASSERT_GE(rig.iw(IW_NQ), 3);
+    // Order limit 2: the step ratio comes from YH column 4, DDN = its weighted norm (weights of the
+    // current values) over TESCO(1,3) = 1/2! of BDF, RH = min(1, 1/(1.3 DDN^(1/3) + 1.3e-6)).
+    const int n = 3;
+    double sum = 0.0;
+    for (int i = 1; i <= n; ++i) {
+        const double w = 1.0 / (1.0E-4 * std::fabs(rig.yh1(i)) + 1.0E-6);
+        const double v = rig.rw(RW_YH + 3 * n + i - 1) * w;
+        sum += v * v;
+    }
+    const double ddn = std::sqrt(sum / n) / 0.5;
+    const double rh = std::min(1.0, 1.0 / (1.3 * std::cbrt(ddn) + 1.3E-6));
+    ASSERT_LT(rh, 0.9) << "the lower order must shorten the step";
+    const float h = rig.rw(RW_H);
+    rig.istate = 3;
+    rig.iopt = 1;
+    rig.iw(IW_MAXORD) = 2;
+    rig.itask = 2;
+    rig.call(2.0f);
+    ASSERT_EQ(rig.istate, istate::OK);
+    EXPECT_EQ(rig.iw(IW_NQU), 2);
+    EXPECT_NEAR(rig.rw(RW_HU), h * rh, 1.0E-5 * h * rh);
 }
 
 // ---- Run failures: Y and T are those of the last accepted step.
@@ -415,7 +570,11 @@ TEST(RunFailures, TenErrorTestFailuresInOneStep) {
     EXPECT_EQ(rig.istate, istate::ERROR_TEST);
     EXPECT_EQ(rig.iw(IW_NST), 0);
     EXPECT_EQ(rig.iw(IW_IMXER), 2);
-    EXPECT_EQ(tried.size(), 10u) << "attempts of the step";
+    ASSERT_EQ(tried.size(), 10u) << "attempts of the step";
+    // From T = 0 each attempt's time is its step. After two failures the step shrinks at least five
+    // times; from the third on the restart at order 1 takes a tenth of the last.
+    EXPECT_LE(tried[2], 0.2f * tried[1]);
+    for (std::size_t k = 3; k < tried.size(); ++k) EXPECT_EQ(tried[k], tried[k - 1] * 0.1f) << "attempt " << k + 1;
     expectAtLastStep(rig);
     EXPECT_EQ(rig.y, (std::vector<float>{1.0f, 1.0f}));
 }
@@ -467,6 +626,9 @@ TEST(RunFailures, TooMuchAccuracyOnceTheSolutionHasGrown) {
     rig.call(1.0E9f);
     EXPECT_EQ(rig.istate, istate::TOO_MUCH_ACCURACY);
     EXPECT_GT(rig.rw(RW_TOLSF), 1.0f);
+    // Twice UROUND times the weighted norm of the last accepted value, the weight 1/(1e-8 y + 1).
+    const double y = rig.y[0];
+    EXPECT_NEAR(rig.rw(RW_TOLSF), 2.0 * rig.state.UROUND * y / (1.0E-8 * y + 1.0), 1.0E-5 * rig.rw(RW_TOLSF));
     EXPECT_GT(rig.y[0], 9.0E6f);
     EXPECT_LT(rig.y[0], 2.0E7f);
     expectAtLastStep(rig);
