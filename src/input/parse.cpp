@@ -127,6 +127,17 @@ bool clearOutput(std::span<char> out, std::int16_t& length, std::int16_t maxLeng
 
 bool tokenExists(std::int16_t token) { return token >= 1 && token <= table_.count; }
 
+// Converts the token's characters (the "#" already gone); value and error change only on success.
+template <class T, class Convert>
+void convertInto(const std::string& s, T& value, bool& error, Convert convert) {
+    if (s.empty()) return;
+    bool bad = true;
+    const T v = convert(s, bad);
+    if (bad) return;
+    value = v;
+    error = false;
+}
+
 // Steps 3 and 4 shared by PARSEI, PARSI4 and PARSER; value and error as those routines leave them.
 template <class T, class Convert>
 void tokenValue(std::int16_t token, T& value, bool& error, std::string_view text, Convert convert) {
@@ -139,12 +150,7 @@ void tokenValue(std::int16_t token, T& value, bool& error, std::string_view text
     }
     std::string s = tokenChars(token, text);
     if (s.front() == '#') s.erase(0, 1);
-    if (s.empty()) return;
-    bool bad = true;
-    const T v = convert(s, bad);
-    if (bad) return;
-    value = v;
-    error = false;
+    convertInto(s, value, error, convert);
 }
 
 // The common path of PARSI2 and PARSR2.
@@ -164,12 +170,7 @@ void tokenValueOr(std::int16_t token, T& value, T deflt, bool& error, std::strin
         error = false;
         return;
     }
-    if (s.empty()) return;
-    bool bad = true;
-    const T v = convert(s, bad);
-    if (bad) return;
-    value = v;
-    error = false;
+    convertInto(s, value, error, convert);
 }
 
 // The first n characters right-justified in 16 blanks, ready for I16 or F16.0.
