@@ -23,8 +23,6 @@ namespace fs = std::filesystem;
 constexpr const char* SCRATCH_PREFIX = "kivo-bench-";
 constexpr std::int16_t ITOL_SCALAR = 1;
 constexpr std::int16_t ITASK_TCRIT = 4;
-constexpr std::int16_t FIRST_CALL = 1;
-constexpr int RW_OPTIONAL_LAST = 10;
 constexpr float SNAP = 1.0E-6F;  // INT's relative distance at which an output time moves onto TEND
 
 [[noreturn]] void failed(const std::string& what, const std::error_code& ec) {
@@ -162,14 +160,8 @@ void SolverRun::restart() {
     std::ranges::copy(x0_.all(), ps.model.X.all().begin());
     rc.T = rc.T0;
     rc.TLAST = rc.TEND + rc.DPR;
-    is.ATOL(1) = rc.EPS * rc.CMIN;
-    for (int k = RW_H0; k <= RW_OPTIONAL_LAST; ++k) is.RWORK(k) = 0.0F;
+    setFirstSolverCall();
     is.RWORK(RW_TCRIT) = rc.TEND;
-    is.IWORK(IW_MAXORD) = 0;
-    is.IWORK(IW_MXSTEP) = rc.MAXSTP;
-    for (int k = IW_MXHNIL; k <= IW_NST; ++k) is.IWORK(k) = 0;
-    is.IWORK(IW_NJE) = 0;
-    rc.ISTATE = FIRST_CALL;
     iopt_ = 1;
     rhsCalls_ = 0;
     bindSolver(is, SolverHooks{[this](float t, std::span<float> f) {

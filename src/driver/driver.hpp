@@ -28,6 +28,9 @@ void NEWSTP(float T, std::span<const float> Y);
 void NEWST(float T, std::span<const float> Y);
 // INT's own record back to its program-start state, for tests.
 void resetIntegrationControl();
+// The driver's solver inputs for the first call of a calculation: one tolerance pair (EPS,
+// EPS x CMIN), the optional inputs left to the solver but the step limit MAXSTP, ISTATE 1.
+void setFirstSolverCall();
 // The segment file VCO.TMP (channel 11): back to its first segment; the next segment into TNEXT,
 // VCOA and VCOB (a missing or short record is an input/output failure).
 void rewindCoefSegments();

@@ -68,6 +68,19 @@ void callSolver(ProgramState& ps) {
 
 void resetIntegrationControl() { control() = IntegrationControl{}; }
 
+void setFirstSolverCall() {
+    ProgramState& ps = state();
+    RunControl& rc = ps.run;
+    IntegrationState& is = ps.integ;
+    is.ATOL(1) = rc.EPS * rc.CMIN;
+    rc.ISTATE = FIRST_CALL;
+    for (int k = RW_H0; k <= RW_OPTIONAL_LAST; ++k) is.RWORK(k) = 0.0F;
+    is.IWORK(IW_MAXORD) = 0;
+    is.IWORK(IW_MXSTEP) = rc.MAXSTP;
+    for (int k = IW_MXHNIL; k <= IW_NST; ++k) is.IWORK(k) = 0;
+    is.IWORK(IW_NJE) = 0;
+}
+
 void INT() {
     KIVO_ROUTINE("INT");
     ProgramState& ps = state();
@@ -89,13 +102,7 @@ void INT() {
     rc.TLAST = rc.TEND + rc.DPR;
     c.itol = ITOL_SCALAR;
     c.itask = ITASK_TCRIT;
-    is.ATOL(1) = rc.EPS * rc.CMIN;
-    rc.ISTATE = FIRST_CALL;
-    for (int k = RW_H0; k <= RW_OPTIONAL_LAST; ++k) is.RWORK(k) = 0.0F;
-    is.IWORK(IW_MAXORD) = 0;
-    is.IWORK(IW_MXSTEP) = rc.MAXSTP;
-    for (int k = IW_MXHNIL; k <= IW_NST; ++k) is.IWORK(k) = 0;
-    is.IWORK(IW_NJE) = 0;
+    setFirstSolverCall();
     c.iopt = 1;
     if (md.NVCO == 0) md.TNEXT = rc.TEND + rc.DPR;
     bindSolver(is, SolverHooks{[](float t, std::span<float> f) { DIFFUN(t, f); },

@@ -9,15 +9,10 @@
 #include "input/routine.hpp"
 #include "model/channel_roles.hpp"
 #include "model/records.hpp"
+#include "solver/solver.hpp"
 
 namespace kivo {
 namespace {
-
-
-// Solver outputs read through their slots in the work arrays.
-constexpr int RW_TCUR = 13;  // the time the solver has reached
-constexpr int IW_NST = 11;   // steps taken
-constexpr int IW_NJE = 13;   // Jacobian evaluations, listed as inversions
 
 // The number tables: five entries to a line, the first line opened by " .".
 constexpr const char* CONC_LAYOUT = "(' .',I3,'C',1P,E10.3,4(I5,'C',E10.3),/,(5(I5,'C',E10.3)))";
@@ -54,7 +49,7 @@ void listingTables(const ProgramState& ps) {
     const bool derivatives = rc.WRITDY || rc.ABORT;
 
     listing().write("(/,' T =',1P,G11.4,4X,'SOLVER T =',G11.4,I10,' STEPS, AND',I5,' INVERSIONS',/,' ')", rc.T,
-                    in.RWORK(RW_TCUR), in.IWORK(IW_NST), in.IWORK(IW_NJE));
+                    in.RWORK(RW_TN), in.IWORK(IW_NST), in.IWORK(IW_NJE));
     entryTable(CONC_LAYOUT, md.IACT1, md.IACTN, md.X);
     if (derivatives) derivativeLines(in, 1, in.NEQ);
     if (md.IACT0 >= md.IBLD1) {

@@ -27,7 +27,6 @@ namespace kivo {
 namespace {
 
 constexpr std::string_view FORMAT_TAG = "MV:4/89 ";
-constexpr int MAXNWL = 1000;  // wavelengths of one photolysis set
 constexpr int MAXTXL = 80;    // characters of one reaction-text line
 
 // Edges of the solar model's 27 wavelength bins, micrometres.
@@ -49,11 +48,7 @@ enum RateType : std::int16_t {
 };
 
 // One photolysis set's points while the set is averaged over the solar bins.
-struct SetPoints {
-    Arr1<float, MAXNWL, "WL"> wl;
-    Arr1<float, MAXNWL, "AQ"> aq;
-};
-SetPoints points_;
+PhotolysisSetPoints points_;
 
 io::TextChannel& modelFile() { return io::text(chan::MODFILE); }
 io::TextChannel& listing() { return io::text(chan::LISTING); }
@@ -257,20 +252,7 @@ void readLightSets(ProgramState& ps, std::int16_t iclast) {
     ModelData& m = ps.model;
     ReactionParameters& rp = ps.rates;
     for (int i = 1; i <= m.NPHOTK; ++i) {
-        readRecord("(I5,2X,A8)", m.IPHK(i), ps.names.PHKNAM(i));
-        std::int16_t nwl = 0;
-        readRecord("(16I5)", nwl);
-        if (nwl > MAXNWL) {
-            io::console().writeFree("MODL:MAXNWL EXCEEDED. NWL=", nwl);
-            stopProgram(0, {}, StopText::None);
-        }
-        requireRange("NWL OF PHOTOLYSIS SET " + num(i), nwl, 0, MAXNWL);
-        fmt::InList v;
-        for (int j = 1; j <= nwl; ++j) {
-            v.add(points_.wl(j));
-            v.add(points_.aq(j));
-        }
-        readList("(1P,6E13.6)", v);
+        const std::int16_t nwl = readPhotolysisSet(i, "MODL", points_);
         ps.defaults.DEFPHK(i) = 0.0F;
         if (ps.run.SOLAR) {
             PFALIN(rp.AQB.column(i), nwl, points_.wl.slice(1, nwl), points_.aq.slice(1, nwl), MAXWLB, SOLAR_BIN_EDGES);

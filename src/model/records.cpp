@@ -9,7 +9,7 @@ namespace kivo {
 static_assert(mechcap::SPECIES == MAXSPC && mechcap::ACTIVE == MAXACT && mechcap::BUILDUP == MAXBLD &&
               mechcap::REACTIONS == MAXRXN && mechcap::NAMED == MAXNCF && mechcap::COEFS == MAXCOF &&
               mechcap::PHOTSETS == MAXPHK && mechcap::RPARMS == MAXRPM && mechcap::ITABLE == MAXITB &&
-              mechcap::TTEMPS == MAXTTP && mechcap::TCOEFS == MAXTVC);
+              mechcap::TTEMPS == MAXTTP && mechcap::TCOEFS == MAXTVC && mechcap::WAVELENGTHS == MAXNWL);
 
 namespace {
 

@@ -34,6 +34,7 @@ constexpr int MAXTIM = 80;    // points per observed channel
 constexpr int MAXOCH = 8;     // observed channels per run
 constexpr int MAXPRM = 20;    // fitted parameters
 constexpr int MAXSWL = 1200;  // points of a spectral distribution
+constexpr int MAXNWL = 1000;  // wavelengths of one photolysis set in the model file
 constexpr int MAXWLB = 27;    // wavelength bins of the solar model
 constexpr int LRWORK = 22 + 9 * MAXACT;  // solver real work array
 constexpr int LIWORK = 20 + MAXACT;      // solver integer work array
