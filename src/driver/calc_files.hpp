@@ -1,11 +1,16 @@
-// The column layout of the run's CSV file, shared by its heading (CSVFILE) and its lines (PRNTC).
+// What the writers of the stored files share: the name of CALC.PRM (STOREC, INTEND) and the column
+// layout of the run's CSV file (its heading by CSVFILE, its lines by PRNTC).
 #pragma once
 
 #include <algorithm>
+#include <string>
 
 #include "model/records.hpp"
 
 namespace kivo {
+
+// CALC.PRM, the last calc number given out, in the CAL= directory.
+inline std::string calcPrmName(const FileNames& f) { return std::string(f.CALDIR.trimmed()) + "CALC.PRM"; }
 
 // One repeat for every column a model can have (species and integrated rates), so that a line
 // never breaks in two however large the model is.

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "driver/calc_files.hpp"
 #include "driver/driver.hpp"
 #include "input/channels.hpp"
 #include "input/inbuf.hpp"
@@ -25,7 +26,7 @@ void deleteScratch(const FileNames& f, const char* file) {
 }
 
 void writeBackLastCalc(const RunControl& rc, const FileNames& f) {
-    const std::string name = std::string(f.CALDIR.trimmed()) + "CALC.PRM";
+    const std::string name = calcPrmName(f);
     if (!io::fileExists(name) || !io::openText(chan::SHORTFILE, name, io::TextOpen::CreateOrReplace))
         fileFault("cannot open the last calc number file", chan::SHORTFILE, name, 0, 0);
     io::text(chan::SHORTFILE).write("(1X,I4)", rc.LASTCALC);

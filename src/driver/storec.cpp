@@ -44,8 +44,6 @@ CalcFileState& calcFileState() {
     stopProgram(0, text);
 }
 
-std::string calcPrmName(const FileNames& f) { return std::string(f.CALDIR.trimmed()) + "CALC.PRM"; }
-
 // The first item of a list-directed read as a 16-bit integer; false when the file holds no item.
 bool firstListInteger(io::TextChannel& in, std::int16_t& value) {
     std::string line;
