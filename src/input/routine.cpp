@@ -1,4 +1,4 @@
-// The chain of calling routines and the pending-interrupt flag.
+// The chain of calling routines, and the Ctrl-C stop at routine boundaries.
 #include "input/routine.hpp"
 
 #include "input/stop.hpp"
@@ -29,9 +29,6 @@ std::vector<std::string> callChain() {
 }
 
 // The mark itself lives in the platform layer, where the Ctrl-C handler and the keyboard wait see it.
-void requestInterrupt() noexcept { platform::markInterrupt(); }
-bool interruptPending() noexcept { return platform::interruptMarked(); }
-
 void checkInterrupt() {
     if (platform::takeInterrupt()) stopProgram(1, {}, StopText::None);
 }

@@ -20,10 +20,8 @@ public:
 // Innermost routine last.
 std::vector<std::string> callChain();
 
-// Set by the Ctrl-C handler; stopProgram(1) is raised at the next routine entry or keyboard read.
-void requestInterrupt() noexcept;
-bool interruptPending() noexcept;
-// Raises the Ctrl-C stop when one is pending.
+// Raises the Ctrl-C stop (exit code 1) when the handler has marked an interrupt; routine entries
+// and keyboard reads call it.
 void checkInterrupt();
 
 }  // namespace kivo

@@ -9,6 +9,7 @@
 #include "input/array.hpp"
 #include "input/channels.hpp"
 #include "input/routine.hpp"
+#include "platform/platform.hpp"
 #include "scratch_dir.hpp"
 
 namespace kivo {
@@ -141,13 +142,13 @@ TEST_F(RunProgramTest, OutputLostAtTheEndIsAFault) {
 TEST_F(RunProgramTest, PendingCtrlCEndsAtTheNextRoutineWithExitCode1) {
     bool reached = false;
     const int code = run([&reached] {
-        requestInterrupt();
+        platform::markInterrupt();
         KIVO_ROUTINE("DIFFUN");
         reached = true;
     });
     EXPECT_EQ(code, 1);
     EXPECT_FALSE(reached);
-    EXPECT_FALSE(interruptPending());
+    EXPECT_FALSE(platform::interruptMarked());
     EXPECT_EQ(stderr_, "");
 }
 
