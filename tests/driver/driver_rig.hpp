@@ -22,6 +22,7 @@
 #include "input/stop.hpp"
 #include "model/records.hpp"
 #include "platform/platform.hpp"
+#include "../support/record_codec.hpp"
 
 namespace kivo::testing {
 
@@ -90,42 +91,12 @@ public:
     const Bytes& bytes() const { return bytes_; }
 
 private:
-    void byte(unsigned v) {
-        if (v == 0xFC || v == 0xFE) bytes_.push_back(0xFC);
-        bytes_.push_back(static_cast<std::uint8_t>(v));
-    }
+    void byte(unsigned v) { testcodec::appendEscaped(bytes_, static_cast<std::uint8_t>(v)); }
     Bytes bytes_;
 };
 
 // The records of a record file, escapes removed.
-inline std::vector<Bytes> fileRecords(const std::string& name) {
-    const Bytes b = fileBytes(name);
-    std::vector<Bytes> records;
-    if (b.empty() || b[0] != 0xFC) {
-        ADD_FAILURE() << name << ": no record-file signature";
-        return records;
-    }
-    Bytes rec;
-    bool open = false;
-    for (std::size_t k = 1; k < b.size(); ++k) {
-        open = true;
-        if (b[k] == 0xFE) {
-            records.push_back(rec);
-            rec.clear();
-            open = false;
-        } else if (b[k] == 0xFC) {
-            if (k + 1 >= b.size() || (b[k + 1] != 0xFC && b[k + 1] != 0xFE)) {
-                ADD_FAILURE() << name << ": bad escape at byte " << k;
-                return records;
-            }
-            rec.push_back(b[++k]);
-        } else {
-            rec.push_back(b[k]);
-        }
-    }
-    if (open) ADD_FAILURE() << name << ": the last record has no end byte";
-    return records;
-}
+inline std::vector<Bytes> fileRecords(const std::string& name) { return testcodec::decodeRecords(fileBytes(name), name); }
 
 // The parts of the fixture file written by gfortran: block name -> lines.
 inline const std::map<std::string, Lines>& fixtureBlocks() {

@@ -1,8 +1,7 @@
 // Shared helpers of the end-to-end tests: run directories, program runs, and readers of the stored files.
 //
-// The record readers and writers here follow the stored-file encoding as the formats describe it
-// (a first byte 0xFC; per record the values' little-endian bytes, each 0xFC or 0xFE data byte
-// written as 0xFC and that byte; 0xFE ending the record), independently of the program's own.
+// The record readers and writers (tests/support/record_codec.hpp) follow the stored-file encoding as
+// the formats describe it, independently of the program's own.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,6 +20,8 @@
 #include <regex>
 #include <string>
 #include <vector>
+
+#include "../support/record_codec.hpp"
 
 namespace e2e {
 
@@ -97,46 +98,8 @@ inline long countPrefix(const Lines& lines, const std::string& prefix) {
     return n;
 }
 
-// The records of a stored binary file. A file that breaks the encoding fails the test.
-inline std::vector<Bytes> decodeRecords(const Bytes& file) {
-    std::vector<Bytes> records;
-    if (file.empty() || file.front() != 0xFC) {
-        ADD_FAILURE() << "the file does not begin with the signature byte 0xFC";
-        return records;
-    }
-    Bytes current;
-    bool open = false;
-    for (std::size_t i = 1; i < file.size(); ++i) {
-        open = true;
-        if (file[i] == 0xFE) {
-            records.push_back(current);
-            current.clear();
-            open = false;
-        } else if (file[i] == 0xFC) {
-            if (++i == file.size()) {
-                ADD_FAILURE() << "the file ends inside an escape";
-                return records;
-            }
-            current.push_back(file[i]);
-        } else {
-            current.push_back(file[i]);
-        }
-    }
-    if (open) ADD_FAILURE() << "the last record has no end byte";
-    return records;
-}
-
-inline Bytes encodeRecords(const std::vector<Bytes>& records) {
-    Bytes file{0xFC};
-    for (const Bytes& r : records) {
-        for (const std::uint8_t b : r) {
-            if (b == 0xFC || b == 0xFE) file.push_back(0xFC);
-            file.push_back(b);
-        }
-        file.push_back(0xFE);
-    }
-    return file;
-}
+using testcodec::decodeRecords;
+using testcodec::encodeRecords;
 
 // Builds one record's values.
 struct Record {

@@ -1,0 +1,60 @@
+// The stored-file record encoding as the format describes it, for tests that check the program's
+// files independently of its own reader and writer: a first byte 0xFC; per record the values'
+// little-endian bytes, each 0xFC or 0xFE data byte written as 0xFC and that byte; 0xFE ending it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testcodec {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// One data byte, escaped where it must be.
+inline void appendEscaped(Bytes& file, std::uint8_t b) {
+    if (b == 0xFC || b == 0xFE) file.push_back(0xFC);
+    file.push_back(b);
+}
+
+// The records of a stored file, escapes removed; a file that breaks the encoding fails the test.
+inline std::vector<Bytes> decodeRecords(const Bytes& file, const std::string& what = "the file") {
+    std::vector<Bytes> records;
+    if (file.empty() || file.front() != 0xFC) {
+        ADD_FAILURE() << what << " does not begin with the signature byte 0xFC";
+        return records;
+    }
+    Bytes current;
+    bool open = false;
+    for (std::size_t i = 1; i < file.size(); ++i) {
+        open = true;
+        if (file[i] == 0xFE) {
+            records.push_back(current);
+            current.clear();
+            open = false;
+        } else if (file[i] == 0xFC) {
+            if (i + 1 >= file.size() || (file[i + 1] != 0xFC && file[i + 1] != 0xFE)) {
+                ADD_FAILURE() << what << ": bad escape at byte " << i;
+                return records;
+            }
+            current.push_back(file[++i]);
+        } else {
+            current.push_back(file[i]);
+        }
+    }
+    if (open) ADD_FAILURE() << what << ": the last record has no end byte";
+    return records;
+}
+
+inline Bytes encodeRecords(const std::vector<Bytes>& records) {
+    Bytes file{0xFC};
+    for (const Bytes& r : records) {
+        for (const std::uint8_t b : r) appendEscaped(file, b);
+        file.push_back(0xFE);
+    }
+    return file;
+}
+
+}  // namespace testcodec
