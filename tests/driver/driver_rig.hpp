@@ -11,6 +11,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,22 +24,13 @@
 #include "model/records.hpp"
 #include "platform/platform.hpp"
 #include "../support/record_codec.hpp"
+#include "../support/scratch_dir.hpp"
 
 namespace kivo::testing {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 using Lines = std::vector<std::string>;
-
-inline Bytes fileBytes(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline std::string fileText(const std::string& name) {
-    const Bytes b = fileBytes(name);
-    return {b.begin(), b.end()};
-}
 
 // The lines of a text file, each of which must end CR LF.
 inline Lines fileLines(const std::string& name) {
@@ -209,12 +201,7 @@ inline void fixtureB(ProgramState& ps) {
 class DriverTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        home_ = fs::current_path();
-        dir_ = fs::temp_directory_path() / ("kivo-driver-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        fs::current_path(dir_);
+        scratch_.emplace();
         io::setConsoleSink([this](std::string_view s) { console_ += s; });
         platform::fixClockForTest({1, 2, 2003}, {4, 5, 0, 0});
         startProgram();
@@ -224,8 +211,7 @@ protected:
         io::resetConsoleAndKeyboard();
         platform::releaseClockForTest();
         resetAll();
-        fs::current_path(home_);
-        fs::remove_all(dir_);
+        scratch_.reset();
     }
 
     static void resetAll() {
@@ -269,8 +255,7 @@ protected:
     std::string stopText_;
 
 private:
-    fs::path home_;
-    fs::path dir_;
+    std::optional<testing::ScratchDir> scratch_;  // the test's working directory
 };
 
 }  // namespace kivo::testing

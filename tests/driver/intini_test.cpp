@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "input/stop.hpp"
 #include "model/records.hpp"
 #include "platform/platform.hpp"
+#include "../support/scratch_dir.hpp"
 
 namespace kivo {
 namespace {
@@ -23,12 +25,7 @@ namespace fs = std::filesystem;
 class Intini : public ::testing::Test {
 protected:
     void SetUp() override {
-        home_ = fs::current_path();
-        dir_ = fs::temp_directory_path() / ("intini_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        fs::current_path(dir_);
+        scratch_.emplace();
         io::setConsoleSink([this](std::string_view s) { console_ += s; });
         resetProgramState();
         state().files.MODNAM = "KIVO77";
@@ -38,8 +35,7 @@ protected:
         io::closeAll();
         io::resetConsoleAndKeyboard();
         resetProgramState();
-        fs::current_path(home_);
-        fs::remove_all(dir_);
+        scratch_.reset();
     }
 
     static void file(const std::string& name, std::initializer_list<std::string> lines) {
@@ -63,8 +59,7 @@ protected:
     std::string console_;
 
 private:
-    fs::path home_;
-    fs::path dir_;
+    std::optional<testing::ScratchDir> scratch_;  // the test's working directory
 };
 
 TEST_F(Intini, LastKeyWinsAndTheSecondFileOverrides) {

@@ -18,7 +18,7 @@
 
 #include "input/routine.hpp"
 #include "input/stop.hpp"
-#include "scratch_dir.hpp"
+#include "../support/scratch_dir.hpp"
 
 namespace kivo::io {
 namespace {

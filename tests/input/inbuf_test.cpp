@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 
 #include "input/channels.hpp"
 #include "input/inbuf.hpp"
+#include "../support/scratch_dir.hpp"
 
 namespace kivo {
 namespace {
@@ -22,12 +24,7 @@ namespace fs = std::filesystem;
 class LineReader : public ::testing::Test {
 protected:
     void SetUp() override {
-        home_ = fs::current_path();
-        dir_ = fs::temp_directory_path() / ("inbuf_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        fs::current_path(dir_);
+        scratch_.emplace();
         io::setConsoleSink([this](std::string_view s) { console_ += s; });
         io::setKeyboardSource([this](std::string& line) {
             if (keys_.empty()) return fmt::ReadStatus::End;
@@ -41,8 +38,7 @@ protected:
         io::closeAll();
         io::resetConsoleAndKeyboard();
         resetLineReader();
-        fs::current_path(home_);
-        fs::remove_all(dir_);
+        scratch_.reset();
     }
 
     static void file(const std::string& name, std::initializer_list<std::string> lines) {
@@ -84,8 +80,7 @@ protected:
     std::deque<std::string> keys_;
 
 private:
-    fs::path home_;
-    fs::path dir_;
+    std::optional<testing::ScratchDir> scratch_;  // the test's working directory
 };
 
 TEST_F(LineReader, DeliversDataLinesAndDropsComments) {

@@ -9,7 +9,7 @@
 
 #include "input/channels.hpp"
 #include "input/stop.hpp"
-#include "scratch_dir.hpp"
+#include "../support/scratch_dir.hpp"
 
 namespace kivo::io {
 namespace {

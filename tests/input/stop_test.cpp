@@ -10,7 +10,7 @@
 #include "input/channels.hpp"
 #include "input/routine.hpp"
 #include "platform/platform.hpp"
-#include "scratch_dir.hpp"
+#include "../support/scratch_dir.hpp"
 
 namespace kivo {
 namespace {

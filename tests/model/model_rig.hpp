@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "../input/scratch_dir.hpp"
+#include "../support/scratch_dir.hpp"
 #include "input/channels.hpp"
 #include "input/parse.hpp"
 #include "input/stop.hpp"

@@ -1,4 +1,5 @@
-// A fresh temporary directory that a test works in; removed again, with the former directory restored.
+// A fresh temporary directory that a test works in (removed again, the former directory restored), and
+// the file readers the tests share.
 #pragma once
 
 #include <gtest/gtest.h>
