@@ -37,14 +37,8 @@ void rewindCoefSegments();
 void readCoefSegment();
 void INTEND();  // end-of-run steps and status file
 void PLOT();    // plot specification of the fits
-void OPTINI();  // optimisation section
-void OPTEND();  // the fit's lines of the status file (open on channel 4)
-void INTOPT();  // one step of the fit between passes
-void OPTSAV();  // a run's observations, before its integration
-void OPTSV1();  // the model values at an observation time, and the next one in TPRINT
-// Stand-ins of later stages: the constant-light photolysis rates of a block, and the initial
-// concentrations from stored calc calcNo at a time (IERR 0 on success).
-void SETPHK();
+// Stand-in of a later stage: the initial concentrations from stored calc calcNo at a time
+// (IERR 0 on success).
 void GETCAL(std::int16_t calcNo, float time);
 
 }  // namespace kivo

@@ -17,6 +17,7 @@
 #include "model/channel_roles.hpp"
 #include "model/model.hpp"
 #include "model/records.hpp"
+#include "optimisation/optimisation.hpp"
 #include "solver/solver.hpp"
 
 namespace kivo {

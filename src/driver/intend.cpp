@@ -10,6 +10,7 @@
 #include "input/stop.hpp"
 #include "model/channel_roles.hpp"
 #include "model/records.hpp"
+#include "optimisation/optimisation.hpp"
 
 namespace kivo {
 namespace {

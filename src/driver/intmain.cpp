@@ -10,6 +10,7 @@
 #include "model/channel_roles.hpp"
 #include "model/model.hpp"
 #include "model/records.hpp"
+#include "optimisation/optimisation.hpp"
 #include "platform/platform.hpp"
 
 namespace kivo {

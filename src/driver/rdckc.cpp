@@ -15,6 +15,7 @@
 #include "model/channel_roles.hpp"
 #include "model/model.hpp"
 #include "model/records.hpp"
+#include "photolysis/photolysis.hpp"
 
 namespace kivo {
 namespace {

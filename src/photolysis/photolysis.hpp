@@ -27,5 +27,7 @@ void RDPHK();
 void SETPZ(const Text<60>& name);
 // Photolysis rates for the time of day at t (minutes) when the light varies.
 void NEWPHK(float t);
+// Makes a block's constant-light photolysis rates current before it is integrated.
+void SETPHK();
 
 }  // namespace kivo

@@ -1,7 +1,8 @@
 // OPTINI and OPTEND stand-ins until the optimisation section lands.
-#include "driver/driver.hpp"
 #include "input/channels.hpp"
 #include "input/routine.hpp"
+#include "model/channel_roles.hpp"
+#include "optimisation/optimisation.hpp"
 
 namespace kivo {
 
@@ -10,7 +11,7 @@ void OPTINI() { KIVO_ROUTINE("OPTINI"); }
 // Until the fit lands there are no fitted parameters to report: the plain success line.
 void OPTEND() {
     KIVO_ROUTINE("OPTEND");
-    io::text(4).writeFree("INT OK");
+    io::text(chan::STATUSFILE).writeFree("INT OK");
 }
 
 }  // namespace kivo

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "driver/driver.hpp"
 #include "input/routine.hpp"
+#include "optimisation/optimisation.hpp"
 #include "model/records.hpp"
 
 namespace kivo {

@@ -1,6 +1,6 @@
 // SETPHK stand-in until the constant-light photolysis rates land: the rates stay as the block set them.
-#include "driver/driver.hpp"
 #include "input/routine.hpp"
+#include "photolysis/photolysis.hpp"
 
 namespace kivo {
 

@@ -1,6 +1,6 @@
 // INTOPT stand-in until the fit iteration lands: the fit ends after its first pass.
-#include "driver/driver.hpp"
 #include "input/routine.hpp"
+#include "optimisation/optimisation.hpp"
 #include "model/records.hpp"
 
 namespace kivo {
