@@ -2,6 +2,7 @@
 #include "driver/driver.hpp"
 #include "input/channels.hpp"
 #include "input/routine.hpp"
+#include "model/channel_roles.hpp"
 #include "model/records.hpp"
 
 namespace kivo {
@@ -10,7 +11,7 @@ void GETCAL(std::int16_t calcNo, float time) {
     KIVO_ROUTINE("GETCAL");
     static_cast<void>(calcNo);
     static_cast<void>(time);
-    io::text(4).writeFree(" ** .GET (INITIAL VALUES FROM A STORED CALC) IS NOT AVAILABLE IN THIS VERSION **");
+    io::text(chan::LISTING).writeFree(" ** .GET (INITIAL VALUES FROM A STORED CALC) IS NOT AVAILABLE IN THIS VERSION **");
     state().run.IERR = 2;
 }
 
