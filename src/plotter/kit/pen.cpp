@@ -81,8 +81,10 @@ std::string num(double v) {
     return b;
 }
 
-void note(const std::string& text) {
+void note(const std::string& text, bool continuesLine) {
     KitState& k = kitState();
+    // Strokes then follow the operation that made them in a recording.
+    if (!continuesLine && k.out != nullptr) flushLine();
     if (k.route) {
         k.route->call(text);
     } else if (k.out != nullptr) {
@@ -126,7 +128,7 @@ void LJ0ESC(std::int32_t setting) { note("LJ0ESC " + std::to_string(setting)); }
 
 void PLOT(float x, float y, std::int32_t pen) {
     KitState& k = kitState();
-    note("PLOT " + num(x) + " " + num(y) + " " + std::to_string(pen));
+    note("PLOT " + num(x) + " " + num(y) + " " + std::to_string(pen), pen == 2);
     switch (pen) {
         case 3: penUpTo(page(x, y)); break;
         case -3:
@@ -163,7 +165,7 @@ void STDASH(float dash, float gap) {
 
 void PLOTD(float x, float y, std::int32_t pen) {
     KitState& k = kitState();
-    note("PLOTD " + num(x) + " " + num(y) + " " + std::to_string(pen));
+    note("PLOTD " + num(x) + " " + num(y) + " " + std::to_string(pen), pen == 2);
     const Point to = page(x, y);
     if (pen != 2) {
         penUpTo(to);

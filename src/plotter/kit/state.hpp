@@ -33,8 +33,9 @@ void flushLine();
 void emitStroke(std::vector<Point> points);
 // The open device's back end; drawing before PLOTS is a fault of the program.
 Backend& output();
-// The kit operation as text, to the back end that records it.
-void note(const std::string& text);
+// The kit operation as text, to the back end that records it. An operation that does not continue
+// the polyline being drawn sends it on first.
+void note(const std::string& text, bool continuesLine = false);
 std::string num(double v);
 
 }  // namespace krt::kit
