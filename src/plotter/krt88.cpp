@@ -227,7 +227,8 @@ std::vector<std::string> regroupArguments(int argc, const char* const* argv) {
     std::vector<std::string> out;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        const bool grouped = a.empty() || a.find_first_of(" ,\t!'\"") != std::string::npos;
+        // Only quotes that the shell took away can have put a blank inside one argument.
+        const bool grouped = a.empty() || a.find_first_of(" \t") != std::string::npos;
         if (grouped) {
             const char q = a.find('\'') == std::string::npos ? '\'' : '"';
             a = q + a + q;

@@ -26,8 +26,8 @@ constexpr int kExitInputStop = 6;        // a limit ("INCREASE ...") or input ou
 void KRT();
 // Runs KRT as a program: every end finishes the kit's open output before the files are closed.
 int runKRT();
-// The program's arguments with those that need it quoted again, so that a device group the shell
-// took apart from its quotes ("hpgl d 2") reaches the command line as one word.
+// The program's arguments, those with blanks in them (and empty ones) quoted again: the shell took
+// away the quotes that made a device group such as "hpgl d 2" one word of the command line.
 std::vector<std::string> regroupArguments(int argc, const char* const* argv);
 
 // UPPER: a character code of 97 or more lowered by 32 in place; the character of that code.
