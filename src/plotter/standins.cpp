@@ -45,22 +45,24 @@ void GETCAL(int, const Text<40>&, bool, float, float) {}
 void GETTLM(int, const Text<40>&, bool, float, float) {}
 void FUNCTY(int, float*, const Text<60>&, int) {}
 
-// The command-line choices in order: "ALL", or set numbers; no dialogue yet.
+// The command-line choices in order: "ALL", a set number and "+", or set numbers; no dialogue yet.
 void selectSets() {
     PlotState& s = state();
     CommandLine& c = s.cmd;
     if (c.DIALOG) return;
     for (int i = 1; i <= c.NCHOICE; ++i) {
-        if (c.CHOICE(i) == "ALL") {
-            for (int J = 1; J <= s.sets.NSET; ++J) {
+        bool bad = false;
+        const int n = c.CHOICE(i).lenTrim();
+        const bool onwards = n > 1 && c.CHOICE(i).at(n) == '+';
+        const int from = c.CHOICE(i) == "ALL" ? 1 : onwards ? kivo::INTV(c.CHOICE(i).view(), n - 1, bad) : 0;
+        if (from >= 1 && from <= s.sets.NSET && !bad) {
+            for (int J = from; J <= s.sets.NSET; ++J) {
                 answerSetNumber(J);
                 plotSet(J);
             }
             return;
         }
-        bool bad = false;
-        const int n = c.CHOICE(i).lenTrim();
-        const int J = n == 0 ? 0 : kivo::INTV(c.CHOICE(i).view(), n, bad);
+        const int J = n == 0 || onwards ? 0 : kivo::INTV(c.CHOICE(i).view(), n, bad);
         if (bad || J < 1 || J > s.sets.NSET) continue;
         c.ANSWER = c.CHOICE(i);
         c.LANSWER = static_cast<std::int16_t>(n);

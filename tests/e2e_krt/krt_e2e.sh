@@ -90,6 +90,11 @@ hpgl_quoted_group)
     expect_hpgl FIG.S3
     expect_hpgl FIG.S2
     expect_no_file FIG.S1
+    rm FIG.S2 FIG.S3
+    run FIG HPGL 2+
+    expect_hpgl FIG.S2
+    expect_hpgl FIG.S3
+    expect_no_file FIG.S1
     ;;
 one_set)
     run ONE HPGL 3
