@@ -1,5 +1,7 @@
 // The pen state machine: moves, origins, polylines, dashes, thickness, colours and plot ends.
 #include <cmath>
+#include <initializer_list>
+#include <utility>
 
 #include "input/stop.hpp"
 #include "recording_rig.hpp"
@@ -23,6 +25,13 @@ void expectPoint(const Point& p, double x, double y) {
     EXPECT_NEAR(p.y, y, 1e-5);
 }
 
+// The stroke is exactly this polyline.
+void expectPolyline(const Recorded& s, std::initializer_list<std::pair<double, double>> points) {
+    ASSERT_EQ(s.points.size(), points.size());
+    std::size_t i = 0;
+    for (const auto& [x, y] : points) expectPoint(s.points[i++], x, y);
+}
+
 TEST_F(PenTest, OriginsAddUpAndEachPlotStartsAtThePageCorner) {
     PLOT(1.0F, 1.0F, -3);
     PLOT(0.5F, 0.25F, -3);
@@ -34,12 +43,8 @@ TEST_F(PenTest, OriginsAddUpAndEachPlotStartsAtThePageCorner) {
     PLOT(0.0F, 0.0F, 999);
     const auto s = take();
     ASSERT_EQ(s.size(), 2U);
-    ASSERT_EQ(s[0].points.size(), 3U);
-    expectPoint(s[0].points[0], 2.5, 1.25);
-    expectPoint(s[0].points[1], 2.5, 2.25);
-    expectPoint(s[0].points[2], 3.5, 2.25);
-    expectPoint(s[1].points[0], 1.5, 1.25);
-    expectPoint(s[1].points[1], 1.5, 2.25);
+    expectPolyline(s[0], {{2.5, 1.25}, {2.5, 2.25}, {3.5, 2.25}});
+    expectPolyline(s[1], {{1.5, 1.25}, {1.5, 2.25}});
 
     PLOTS(0, 91, 91);
     PLOT(1.0F, 1.0F, 2);
@@ -48,10 +53,8 @@ TEST_F(PenTest, OriginsAddUpAndEachPlotStartsAtThePageCorner) {
     PLOT(0.0F, 0.0F, 999);
     const auto t = take();
     ASSERT_EQ(t.size(), 2U);
-    expectPoint(t[0].points[0], 0.0, 0.0);
-    expectPoint(t[0].points[1], 1.0, 1.0);
-    expectPoint(t[1].points[0], 0.0, 0.0);
-    expectPoint(t[1].points[1], 2.0, 0.0);
+    expectPolyline(t[0], {{0.0, 0.0}, {1.0, 1.0}});
+    expectPolyline(t[1], {{0.0, 0.0}, {2.0, 0.0}});
 }
 
 TEST_F(PenTest, PageAndPlotEndsReachTheBackEndOnce) {
@@ -99,12 +102,8 @@ TEST_F(PenTest, DashPhaseRunsOnOverSegmentsAndRestartsAtPenUpAndStdash) {
     PLOT(0.0F, 0.0F, 3);
     auto s = take();
     ASSERT_EQ(s.size(), 3U);  // [0, 0.2], [0.4, 0.6] around the corner, [0.8, 1.0]
-    ASSERT_EQ(s[1].points.size(), 3U);
-    expectPoint(s[1].points[0], 0.4, 0.0);
-    expectPoint(s[1].points[1], 0.5, 0.0);
-    expectPoint(s[1].points[2], 0.5, 0.1);
-    expectPoint(s[2].points[0], 0.5, 0.3);
-    expectPoint(s[2].points[1], 0.5, 0.5);
+    expectPolyline(s[1], {{0.4, 0.0}, {0.5, 0.0}, {0.5, 0.1}});
+    expectPolyline(s[2], {{0.5, 0.3}, {0.5, 0.5}});
 
     // Stopping inside a gap: a pen-up move starts the next line with a dash.
     PLOT(0.0F, 0.0F, 3);
@@ -117,10 +116,8 @@ TEST_F(PenTest, DashPhaseRunsOnOverSegmentsAndRestartsAtPenUpAndStdash) {
     PLOT(0.0F, 0.0F, 3);
     s = take();
     ASSERT_EQ(s.size(), 3U);
-    expectPoint(s[1].points.front(), 1.0, 0.0);
-    expectPoint(s[1].points.back(), 1.2, 0.0);
-    expectPoint(s[2].points.front(), 1.3, 0.0);
-    expectPoint(s[2].points.back(), 1.5, 0.0);
+    expectPolyline(s[1], {{1.0, 0.0}, {1.1, 0.0}, {1.2, 0.0}});
+    expectPolyline(s[2], {{1.3, 0.0}, {1.5, 0.0}});
 }
 
 TEST_F(PenTest, ThicknessAndColourGoWithEachStroke) {
