@@ -1,4 +1,5 @@
 // KRT: the plotting program's main routine, its command line, device table and plot file names.
+#include <algorithm>
 #include <string>
 
 #include "input/channels.hpp"
