@@ -1,7 +1,10 @@
 #!/bin/sh
 # Installs the Debian packages the build needs, when they are missing. Idempotent; run as root.
 set -eu
-packages="cmake g++ make libgtest-dev liblapack-dev libblas-dev libbenchmark-dev libsundials-dev"
+# KRT draws with Cairo (PNG, PDF, SVG, X window) and the Hershey stroke fonts; its tests read the
+# pictures back with hp2xx and pdfinfo (poppler-utils) and open a window under Xvfb.
+packages="cmake g++ make pkg-config libgtest-dev liblapack-dev libblas-dev libbenchmark-dev libsundials-dev
+  libcairo2-dev libx11-dev hershey-fonts-data hp2xx poppler-utils xvfb"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

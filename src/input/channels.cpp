@@ -17,11 +17,12 @@ namespace kivo::io {
 
 class ChannelTable {
 public:
-    enum class SlotKind { None, Text, Record };
+    enum class SlotKind { None, Text, Record, Stream };
     struct Slot {
         SlotKind kind = SlotKind::None;
         TextChannel text;
         RecordFile record;
+        ByteStream stream;
     };
 
     static ChannelTable& get() {
@@ -44,6 +45,7 @@ public:
         s.kind = SlotKind::Text;
     }
     static void setRecordNumber(RecordFile& r, int ch) { r.number_ = ch; }
+    static void setStreamNumber(ByteStream& b, int ch) { b.number_ = ch; }
 
     // Closes a file channel. With `report`, a failure to get the data out raises the fault report
     // (the channel is closed all the same).
@@ -52,12 +54,13 @@ public:
         const ChannelInfo info = channelInfo(ch);
         const SlotKind kind = s.kind;
         s.kind = SlotKind::None;
-        if (kind == SlotKind::Record) {
+        if (kind == SlotKind::Record || kind == SlotKind::Stream) {
+            const auto closeIt = [&] { kind == SlotKind::Record ? s.record.close() : s.stream.close(); };
             if (report) {
-                s.record.close();
+                closeIt();
             } else {
                 try {
-                    s.record.close();
+                    closeIt();
                 } catch (const FaultReport&) {
                     // The file is being deleted: whatever did not reach it is not wanted.
                 }
@@ -334,6 +337,16 @@ bool openRecord(int ch, std::string_view name, RecordOpen mode) {
     return true;
 }
 
+bool openStream(int ch, std::string_view name, StreamOpen mode) {
+    refuseReserved(ch);
+    close(ch);
+    Slot& s = table().slot(ch);
+    ChannelTable::setStreamNumber(s.stream, ch);
+    if (!s.stream.open(name, mode)) return false;
+    s.kind = SlotKind::Stream;
+    return true;
+}
+
 bool isOpen(int ch) { return validChannel(ch) && table().slot(ch).kind != SlotKind::None; }
 
 TextChannel& text(int ch) {
@@ -346,6 +359,12 @@ RecordFile& record(int ch) {
     Slot& s = table().slot(ch);
     if (s.kind != SlotKind::Record) internalFault("channel " + std::to_string(ch) + " is not open as a record file");
     return s.record;
+}
+
+ByteStream& stream(int ch) {
+    Slot& s = table().slot(ch);
+    if (s.kind != SlotKind::Stream) internalFault("channel " + std::to_string(ch) + " is not open as a byte stream");
+    return s.stream;
 }
 
 TextChannel& console() { return table().slot(CONSOLE).text; }
@@ -386,6 +405,7 @@ ChannelInfo channelInfo(int ch) {
         case SlotKind::None: return {};
         case SlotKind::Text: return {s.text.fileName(), s.text.records(), s.text.position()};
         case SlotKind::Record: return {s.record.fileName(), s.record.records(), s.record.position()};
+        case SlotKind::Stream: return {s.stream.fileName(), 0, s.stream.position()};
     }
     return {};
 }

@@ -1,4 +1,5 @@
-// The table of numbered channels: text files, record files, the keyboard (5) and the console (6).
+// The table of numbered channels: text files, record files, byte streams, the keyboard (5) and the
+// console (6).
 //
 // The programs give their channels fixed roles and close them by number, so every file is opened
 // on a channel here. Text files are lines ending CR LF. A line written to the console starts with
@@ -16,12 +17,13 @@
 #include <string_view>
 #include <vector>
 
+#include "input/bytestream.hpp"
 #include "input/layout.hpp"
 #include "input/recordfile.hpp"
 
 namespace kivo::io {
 
-constexpr int MXCHAN = 20;  // channels 1..MXCHAN
+constexpr int MXCHAN = 99;  // channels 1..MXCHAN (the plotting program writes HP-GL on 90)
 constexpr int KEYBOARD = 5;
 constexpr int CONSOLE = 6;
 constexpr int kMaxFileName = 51;
@@ -99,10 +101,12 @@ private:
 // Opens a text file on channel ch (closing whatever was open there). False when it cannot be opened.
 bool openText(int ch, std::string_view name, TextOpen mode);
 bool openRecord(int ch, std::string_view name, RecordOpen mode);
+bool openStream(int ch, std::string_view name, StreamOpen mode);
 
 bool isOpen(int ch);
 TextChannel& text(int ch);  // an unopened channel or a record channel is an internal fault
 RecordFile& record(int ch);
+ByteStream& stream(int ch);
 TextChannel& console();
 TextChannel& keyboard();
 

@@ -25,6 +25,7 @@ constexpr int MXCHAN = 400;  // plot channels
 constexpr int MXDCHN = 120;  // source channels
 constexpr int MAXDAT = 4000; // points of the plot data table
 constexpr int MAXBUF = 2000; // point buffer of one curve (1998 points and an error bar)
+constexpr int MXCHOICE = 10; // set choices on the command line
 
 // Codes that stand for words in coordinates; stored values above DATA_THRESHOLD are data.
 constexpr float DATA_THRESHOLD = -9.0E9F;
@@ -143,7 +144,20 @@ struct PlotDataTable {
     bool TENDFLAG = true;   // measured points after TEND are plotted
 };
 
+// The main routine's command-line state, kept for the whole run.
+struct CommandLine {
+    Text<60> SPEC;              // the specification name as typed (the file read adds ".KRT")
+    std::int16_t LSPEC = 0;     // its length
+    Arr1<Text<3>, MXCHOICE, "CHOICE"> CHOICE;  // set choices: numbers, a number and "+", or "ALL"
+    std::int16_t NCHOICE = 0;
+    bool DIALOG = false;        // the sets are chosen in the dialogue
+    Text<3> ANSWER;             // the answer being handled; it also is the suffix of the plot's file name
+    std::int16_t LANSWER = 0;   // its length
+    Text<80> PLTFILE;           // the plot's file name
+};
+
 struct PlotState {
+    CommandLine cmd;
     PlotFrame frame;
     Text<60> title;  // PlotTitle
     ReaderSettings reader;

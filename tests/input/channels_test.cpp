@@ -337,5 +337,46 @@ TEST_F(ChannelsTest, CtrlCWhileWaitingForTheKeyboardEndsTheProgram) {
     EXPECT_EQ(code, 1);
 }
 
+TEST_F(ChannelsTest, ByteStreamsCarryBytesAsTheyAreOnHighChannels) {
+    // The plotting program's HP-GL channel lies far above the integration program's channels.
+    const std::string bytes = std::string("IN;\xFC\xFE\x00PU0,0;", 10);
+    ASSERT_TRUE(openStream(90, "PLOT.S1", StreamOpen::CreateOrReplace));
+    stream(90).write(bytes);
+    EXPECT_EQ(channelInfo(90).fileName, "PLOT.S1");
+    EXPECT_THROW(text(90), FaultReport);
+    closeAll();
+    EXPECT_FALSE(isOpen(90));
+    EXPECT_EQ(fileText("PLOT.S1"), bytes);  // no signature, no escapes, no line ends
+
+    ASSERT_TRUE(openStream(90, "PLOT.S1", StreamOpen::CreateOrReplace));
+    close(90);
+    EXPECT_EQ(fileText("PLOT.S1"), "");  // replaced
+
+    writeBytes("C.CDL", {0xFC, 1, 2, 3, 4, 5});
+    ASSERT_TRUE(openStream(3, "C.CDL", StreamOpen::ReadExisting));
+    std::vector<std::uint8_t> got(4);
+    EXPECT_EQ(stream(3).read(got), 4U);
+    EXPECT_EQ(got, (std::vector<std::uint8_t>{0xFC, 1, 2, 3}));
+    EXPECT_EQ(stream(3).read(got), 2U);  // short at the end of the file
+    EXPECT_EQ(stream(3).read(got), 0U);
+    EXPECT_THROW(stream(3).write("x"), FaultReport);
+    EXPECT_FALSE(openStream(4, "MISSING.CDL", StreamOpen::ReadExisting));
+    EXPECT_FALSE(isOpen(4));
+}
+
+TEST_F(ChannelsTest, LostStreamOutputIsAFaultNamingTheFile) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    ASSERT_TRUE(openStream(90, "/dev/full", StreamOpen::CreateOrReplace));
+    stream(90).write("PD1,1;");
+    try {
+        close(90);
+        ADD_FAILURE() << "no fault";
+    } catch (const FaultReport& f) {
+        EXPECT_EQ(f.fileName, "/dev/full");
+        EXPECT_EQ(f.channel, 90);
+    }
+    EXPECT_FALSE(isOpen(90));
+}
+
 }  // namespace
 }  // namespace kivo::io

@@ -1,0 +1,161 @@
+#!/bin/sh
+# Runs one end-to-end case of KRT in a fresh temporary directory: krt_e2e.sh PROGRAM CASE.
+# Exit code 77 means the case was skipped (a tool it needs is not installed).
+set -u
+prog=$1
+case_name=$2
+work=$(mktemp -d)
+xvfb=
+cleanup() {
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+cd "$work" || exit 1
+
+failures=0
+fail() {
+    echo "FAIL [$case_name]: $*"
+    failures=$((failures + 1))
+}
+
+# Runs KRT with the given arguments, no keyboard input and no display; console text goes to out.txt
+# with the carriage returns removed, so that each screen line is one line of the file.
+run() {
+    env -u DISPLAY "$prog" "$@" </dev/null >raw.txt 2>err.txt
+    rc=$?
+    tr -d '\r' <raw.txt >out.txt
+}
+expect_rc() { [ "$rc" -eq "$1" ] || fail "exit code $rc, expected $1"; }
+expect_line() { grep -qxF -- "$1" out.txt || fail "no console line '$1'"; }
+expect_file() { [ -s "$1" ] || fail "no file $1"; }
+expect_no_file() { [ ! -e "$1" ] || fail "unexpected file $1"; }
+expect_hpgl() {
+    expect_file "$1"
+    [ "$(head -c 3 "$1")" = "IN;" ] || fail "$1 does not start with IN;"
+    hp2xx -q -m png -f "$1.png" "$1" >/dev/null 2>&1 || fail "hp2xx cannot render $1"
+    expect_file "$1.png"
+}
+expect_png() {
+    expect_file "$1"
+    [ "$(head -c 4 "$1" | od -An -tx1 | tr -d ' \n')" = "89504e47" ] || fail "$1 is no PNG file"
+}
+expect_pages() {
+    pages=$(pdfinfo "$1" 2>/dev/null | sed -n 's/^Pages: *//p')
+    [ "$pages" = "$2" ] || fail "$1 has '$pages' pages, expected $2"
+}
+
+# Three sets of one channel each; a specification of one set.
+printf 'THREE SETS\r\n*  first\r\n1 one\r\n0 0\r\n1 1\r\n\r\n*  second\r\n2 two\r\n0 0\r\n\r\n*  third\r\nA three\r\n1 1\r\n' >FIG.KRT
+printf 'ONE SET\r\n1 curve\r\n0 0\r\n1 1\r\n' >ONE.KRT
+
+case $case_name in
+usage)
+    run
+    expect_rc 2
+    printf '\r\n%s' \
+        "Usage:  KRT KRTfile '[outcode [font thickness]' choice(s)" 'Where "outcode" can be:' \
+        '      VGA       VGA display' '      EGA       EGA display' '      P24       24-pin printer' \
+        '      PRINter   24-pin printer' '      P9        9-pin printer' '      HPLAser   HP Laser (150 dpi)' \
+        '      HPPLotter HP Plotter (COM1)' '      HPGL      HPGL file' '' '"font" can be:' \
+        '      S         SIMPLEX (default for CRT)' '      D         DUPLEX  (default otherwise)' '' \
+        '"thickness" can be 1 (default) or 2' '' \
+        '"Choices" can be set numbers to plot, or "ALL" to plot all sets.' >expected.txt
+    printf '\r\n' >>expected.txt
+    cmp -s raw.txt expected.txt || fail "the usage text differs: $(cmp raw.txt expected.txt)"
+    run FIG ALL
+    expect_rc 2
+    cmp -s raw.txt expected.txt || fail "FIG ALL does not show the usage text"
+    run FIG P24X 1
+    expect_rc 2
+    ;;
+missing)
+    run NOPE VGA ALL
+    expect_rc 3
+    expect_line "File = NOPE.KRT does not exist."
+    ;;
+no_data)
+    printf 'TITLE\r\n! nothing but a comment\r\n' >EMPTY.KRT
+    run EMPTY HPGL ALL
+    expect_rc 5
+    expect_line "No data to plot."
+    expect_no_file EMPTY.S1
+    ;;
+hpgl_quoted_group)
+    printf 'left from an earlier run' >FIG.S3
+    run FIG "hpgl d 2" 3 2
+    expect_rc 0
+    expect_line "HPGL file: FIG.S3"
+    expect_line "HPGL file: FIG.S2"
+    expect_hpgl FIG.S3
+    expect_hpgl FIG.S2
+    expect_no_file FIG.S1
+    rm FIG.S2 FIG.S3
+    run FIG HPGL 2+
+    expect_hpgl FIG.S2
+    expect_hpgl FIG.S3
+    expect_no_file FIG.S1
+    ;;
+one_set)
+    run ONE HPGL 3
+    expect_rc 0
+    expect_line "HPGL file: ONE.S1"
+    expect_hpgl ONE.S1
+    expect_no_file ONE.S3
+    ;;
+screens_png)
+    run FIG VGA ALL
+    expect_rc 0
+    for s in 1 2 3; do
+        expect_line "PNG file: FIG.S$s.png"
+        expect_png FIG.S$s.png
+    done
+    run FIG EGA 02
+    expect_rc 0
+    expect_png FIG.S02.png
+    ;;
+printers_pdf)
+    run FIG P24 1 3
+    expect_rc 0
+    expect_line "PDF file: FIG.pdf"
+    expect_pages FIG.pdf 2
+    run FIG HPLASER ALL
+    expect_pages FIG.pdf 3
+    run FIG "P9 s 1" 2
+    expect_pages FIG.pdf 1
+    ;;
+plotter_hgl)
+    run FIG HPPLOTTER ALL
+    expect_rc 0
+    expect_line "HP-GL file: FIG.hgl"
+    expect_hpgl FIG.hgl
+    [ "$(grep -o 'IN;' FIG.hgl | wc -l)" -eq 3 ] || fail "FIG.hgl does not hold three plots"
+    ;;
+interrupt_at_the_window)
+    command -v Xvfb >/dev/null 2>&1 || exit 77
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>display.txt 2>/dev/null &
+    xvfb=$!
+    i=0
+    while [ ! -s display.txt ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
+    [ -s display.txt ] || { fail "Xvfb did not start"; exit 1; }
+    DISPLAY=":$(cat display.txt)" "$prog" FIG VGA 1 2 </dev/null >raw.txt 2>err.txt &
+    krt=$!
+    sleep 1
+    kill -0 "$krt" 2>/dev/null || fail "KRT did not wait at its window"
+    kill -INT "$krt"
+    i=0
+    while kill -0 "$krt" 2>/dev/null && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
+    if kill -0 "$krt" 2>/dev/null; then
+        kill -9 "$krt"
+        fail "KRT went on waiting after Ctrl-C"
+    fi
+    wait "$krt"
+    rc=$?
+    expect_rc 1
+    expect_no_file FIG.S1.png
+    ;;
+*)
+    fail "no such case"
+    ;;
+esac
+[ "$failures" -eq 0 ] || exit 1
