@@ -33,11 +33,6 @@ constexpr std::int16_t MAXTICKS = 50;
 // Which axis setting a DIG/TIC/LAB value goes to.
 enum class AxisSetting { XDIG, YDIG, XTIC, YTIC, LAB };
 
-void tokenise(std::int16_t n, std::string_view text) {
-    auto len = static_cast<std::int16_t>(text.size());
-    PARSE0(n, text, len);
-}
-
 // The text from column `col` to the line's last non-blank column, as a number; it may be at most
 // 16 characters long and nothing may follow the value.
 bool realFrom(const Line& line, int col, float& value) {
@@ -439,6 +434,11 @@ bool nextLine(Line& line) {
     if (kivo::io::text(chan::SPECIFICATION).readRecord(record) != kivo::fmt::ReadStatus::Ok) return false;
     line.assign(record);
     return true;
+}
+
+void tokenise(std::int16_t n, std::string_view text) {
+    auto len = static_cast<std::int16_t>(text.size());
+    PARSE0(n, text, len);
 }
 
 bool isSkipLine(const Line& line) { return line.sub(1, 5) == "#SKIP"; }

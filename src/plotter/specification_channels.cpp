@@ -13,7 +13,6 @@
 
 namespace krt::spec {
 
-using kivo::PARSE0;
 using kivo::PARSE1;
 using kivo::PARSE2;
 using kivo::PARSER;
@@ -23,11 +22,6 @@ using kivo::stopProgram;
 namespace {
 
 PlotState& ps() { return state(); }
-
-void tokenise(std::int16_t n, std::string_view text) {
-    auto len = static_cast<std::int16_t>(text.size());
-    PARSE0(n, text, len);
-}
 
 bool realWord(std::int16_t k, std::string_view text, float& value) {
     bool err = false;

@@ -2,6 +2,7 @@
 // console messages and the channel lines with their data blocks.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "input/channels.hpp"
@@ -31,6 +32,9 @@ template <class... A>
 void say(const A&... a) {
     kivo::io::console().writeFree(a...);
 }
+
+// Scans the text for at most n tokens.
+void tokenise(std::int16_t n, std::string_view text);
 
 // Word 2 of the line as a real; false when it does not read.
 bool realWord2(const Line& line, float& value);

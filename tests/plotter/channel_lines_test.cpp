@@ -5,7 +5,17 @@
 namespace krt::testing {
 namespace {
 
-using Channels = PlotterTest;
+class Channels : public PlotterTest {
+protected:
+    // A specification of a title, the header lines and one inline channel with its data block.
+    int readChannel(const Lines& header, const Lines& block) {
+        Lines spec{"T"};
+        spec.insert(spec.end(), header.begin(), header.end());
+        spec.push_back("A data");
+        spec.insert(spec.end(), block.begin(), block.end());
+        return read(spec);
+    }
+};
 
 constexpr float U = UNDEF;
 
@@ -46,11 +56,7 @@ TEST_F(Channels, FreeDataLines) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fresh();
-        Lines spec{"T"};
-        spec.insert(spec.end(), c.header.begin(), c.header.end());
-        spec.push_back("A data");
-        spec.insert(spec.end(), c.block.begin(), c.block.end());
-        EXPECT_EQ(read(spec), -1);
+        EXPECT_EQ(readChannel(c.header, c.block), -1);
         EXPECT_EQ(state().data.NCH, 1);
         EXPECT_EQ(points(1), c.points);
         EXPECT_TRUE(console().empty());
@@ -80,10 +86,9 @@ TEST_F(Channels, ChannelFactors) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fresh();
-        Lines spec{"T", "#YFAC 2", "#XFAC 3", "A data"};
-        spec.insert(spec.end(), c.block.begin(), c.block.end());
-        spec.push_back("1 1");
-        EXPECT_EQ(read(spec), -1);
+        Lines block = c.block;
+        block.push_back("1 1");
+        EXPECT_EQ(readChannel({"#YFAC 2", "#XFAC 3"}, block), -1);
         EXPECT_EQ(points(1), std::vector<Point>{c.point});
         EXPECT_EQ(console(), c.console);
     }
@@ -120,11 +125,7 @@ TEST_F(Channels, LayoutDataLines) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fresh();
-        Lines spec{"T"};
-        spec.insert(spec.end(), c.header.begin(), c.header.end());
-        spec.push_back("A data");
-        spec.insert(spec.end(), c.block.begin(), c.block.end());
-        EXPECT_EQ(read(spec), -1);
+        EXPECT_EQ(readChannel(c.header, c.block), -1);
         EXPECT_EQ(points(1), c.points);
         EXPECT_TRUE(console().empty());
     }
