@@ -8,14 +8,12 @@
 #include "input/stop.hpp"
 #include "platform/platform.hpp"
 #include "plotter/kit/kit.hpp"
+#include "plotter/channel_roles.hpp"
 #include "plotter/kit/layer.hpp"
 #include "plotter/plotter.hpp"
 
 namespace krt {
 namespace {
-
-constexpr int SPECIFICATION = 1;  // channel of the specification while it is read
-constexpr int PLOTFILE = 90;      // channel of the HP-GL file of the plot being drawn
 
 // The device words, compared over their first four characters after upper-casing; the short
 // words must end within them (so VGA1 and P24X are no device words).
@@ -176,9 +174,9 @@ void openPlotFile() {
     const std::string name(c.PLTFILE.trimmed());
     kit::setPlotName(name);
     if (s.frame.DEVICE != 7) return;
-    kivo::io::close(PLOTFILE);
-    if (!kivo::io::openStream(PLOTFILE, name, kivo::io::StreamOpen::CreateOrReplace))
-        kivo::fileFault("cannot create the plot file", PLOTFILE, name, 0, 0);
+    kivo::io::close(chan::PLOTFILE);
+    if (!kivo::io::openStream(chan::PLOTFILE, name, kivo::io::StreamOpen::CreateOrReplace))
+        kivo::fileFault("cannot create the plot file", chan::PLOTFILE, name, 0, 0);
     kivo::io::console().writeFree("HPGL file: ", name);
 }
 
@@ -193,7 +191,7 @@ void KRT() {
     kit::setPlotName(spec);
 
     const std::string file = spec + ".KRT";
-    if (!kivo::io::openText(SPECIFICATION, file, kivo::io::TextOpen::ReadExisting)) {
+    if (!kivo::io::openText(chan::SPECIFICATION, file, kivo::io::TextOpen::ReadExisting)) {
         kivo::io::console().writeFree("File = ", file, " does not exist.");
         kivo::stopProgram(kExitNoSpecification, {}, kivo::StopText::None);
     }

@@ -75,6 +75,15 @@ struct ReaderSettings {
     Text<60> YFUNCT;            // Y function name
     std::int16_t LYFUNCT = 0;   // its trimmed length
     bool FIRSTSET = false;      // the first set line is still to come
+    bool TXTFULL = false;       // the TEXT limit has been reported
+    // Data-block settings. The channel factors start as YFAC and XFAC at every inline channel;
+    // OFFSET, ZERO and the layout keep their values across channels and sets.
+    float CHYFAC = 1.0F;        // Y factor of the current inline channel
+    float CHXFAC = 1.0F;        // its X factor
+    float OFFSET = 0.0F;        // added to the first value of a data line
+    float ZERO = 0.0F;          // subtracted from the second value before its factor
+    bool USEFMT = false;        // data lines are read with the layout FMTTEXT
+    Text<60> FMTTEXT;
 };
 
 // Data sources named by "%" lines of the header.
@@ -128,7 +137,8 @@ struct ChannelTable {
 struct SourceChannelTable {
     Arr1<std::int16_t, MXDCHN, "DSRC"> DSRC;  // data-source index
     Arr1<std::int16_t, MXDCHN, "DPCH"> DPCH;  // plot channel
-    Arr1<float, MXDCHN, "DFAC"> DFAC;         // factor
+    Arr1<float, MXDCHN, "DFAC"> DFAC;         // factor (1.0 unless given; -1 negates)
+    Arr1<bool, MXDCHN, "DREL"> DREL;          // values relative to the channel's first value
     Arr1<Text<40>, MXDCHN, "DNAME"> DNAME;    // the channel's name in the source
     std::int16_t NDCHN = 0;
 };

@@ -9,37 +9,6 @@
 
 namespace krt {
 
-// The first line is the title and "*" lines start further sets; any other line that is no comment,
-// no header line and not blank starts a channel, whose data lines run to the next blank line.
-void readSpecification() {
-    PlotState& s = state();
-    std::string l;
-    bool first = true;
-    bool inData = false;
-    while (kivo::io::text(1).readRecord(l) == kivo::fmt::ReadStatus::Ok) {
-        const Text<80> line(l);
-        const char c = line.at(1);
-        if (first) {
-            first = false;
-            s.title.assign(line.sub(1, 60));
-            s.frame.LTITLE = static_cast<std::int16_t>(s.title.lenTrim());
-        } else if (inData) {
-            inData = !line.isBlank() && c != '*';
-        } else if (c == '*' && s.data.NCH > 0) {
-            s.sets.SLCH(s.sets.NSET) = s.data.NCH;
-            ++s.sets.NSET;
-            s.sets.SFCH(s.sets.NSET) = static_cast<std::int16_t>(s.data.NCH + 1);
-            s.sets.SLABEL(s.sets.NSET).assign(line.sub(3, 62));
-        } else if (c == '*') {
-            s.sets.SLABEL(1).assign(line.sub(3, 62));
-        } else if (c != '!' && c != '#' && c != '%' && c != ' ') {
-            ++s.data.NCH;
-            inData = true;
-        }
-    }
-    kivo::io::close(1);
-}
-
 // The loaders leave their sources' channels without data, the Y function changes nothing.
 void GETCAL(int, const Text<40>&, bool, float, float) {}
 void GETTLM(int, const Text<40>&, bool, float, float) {}
