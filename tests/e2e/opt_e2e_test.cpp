@@ -1,5 +1,6 @@
 // End-to-end runs of optimisation runs of the decay test mechanism (A -> B, k = K(R1)): how a run
-// ends after its optimisation section, and the scratch files of a fit in the TMP= directory.
+// ends after its optimisation section, and the scratch files of a fit in the TMP= directory; and
+// the example fit of examples/ with the shipped program.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -69,6 +70,21 @@ TEST_F(Optimisation, ScratchFilesOfAFitInTheirDirectory) {
     EXPECT_TRUE(st[0].starts_with("OPT OK   1 ")) << st[0];
     EXPECT_EQ(countPrefix(listing(), " INTEGRATION COMPLETE"), 1);
     EXPECT_NE(console().find("PARMS:  2.0000E-02"), std::string::npos) << console();
+}
+
+TEST_F(Optimisation, ExampleFitRuns) {
+    // As the README runs it: in the example's run directory, beside a models folder.
+    fs::create_directories(at("models"));
+    copyModel("KIVO77", at("models"));
+    fs::create_directories(at("example"));
+    for (const auto& f : fs::directory_iterator(KIVO_EXAMPLES)) fs::copy_file(f.path(), at("example") / f.path().filename());
+    ASSERT_EQ(runIn(at("example"), KIVO_SHIPPED, "O3WALL FIT"), 0) << readFile(at("example/error.txt"));
+    const Lines st = readLines(at("example/STATUS.TMP"));
+    ASSERT_EQ(st.size(), 2U);
+    EXPECT_TRUE(st[0].starts_with("OPT OK   1 ")) << st[0];
+    EXPECT_TRUE(st[1].starts_with("KO3W    ")) << st[1];
+    EXPECT_TRUE(fs::exists(at("example/O3WALL.OUT")));
+    EXPECT_TRUE(fs::exists(at("example/O3WALL.LOG")));
 }
 
 }  // namespace
