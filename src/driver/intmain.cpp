@@ -104,6 +104,10 @@ void INTMAIN(const Text<16>& modnam) {
         for (;;) {
             RDCKC();
             takeIncludeFailures(rc);
+            if (rc.OPTIMIZE && ps.opt.INDOPT == 0) {
+                checkSectionEnd();
+                if (rc.ABORT) endOfRun(ps, tot, false);
+            }
             addErrorsToRun(rc);
             if (rc.ENDSET || rc.ENDINP || (rc.STOPONERR && rc.NERR != 0)) break;
             if (rc.STOREFLAG) STOREC();

@@ -321,6 +321,7 @@ bool openText(int ch, std::string_view name, TextOpen mode) {
             }
             break;
         case TextOpen::Append: f = std::fopen(n.c_str(), "ab"); break;
+        case TextOpen::CreateNew: f = platform::createNewFile(n); break;
     }
     if (f == nullptr) return false;
     ChannelTable::openedText(table().slot(ch), ch, f, n, reading, writable, !reading);

@@ -33,6 +33,7 @@ enum class TextOpen {
     CreateOrReplace,    // created, or an existing file emptied; writing
     ReadOrCreateEmpty,  // created empty when missing; reading, and writing after what was read
     Append,             // created when missing; writing after the existing lines
+    CreateNew,          // created where nothing of that name exists, never through a link; writing
 };
 
 // The file-name rules: the name proper, or "" when the open must fail.

@@ -9,6 +9,7 @@
 #include "input/channels.hpp"
 #include "input/fileend.hpp"
 #include "input/stop.hpp"
+#include "platform/platform.hpp"
 
 namespace kivo::io {
 namespace {
@@ -150,6 +151,10 @@ bool RecordFile::open(std::string_view name, RecordOpen mode) {
             if (f == nullptr) return false;
             break;
         }
+        case RecordOpen::CreateNew:
+            f = platform::createNewFile(n);
+            if (f == nullptr) return false;
+            break;
         case RecordOpen::ReadWrite:
             f = std::fopen(n.c_str(), "r+b");
             if (f == nullptr && errno == ENOENT) f = std::fopen(n.c_str(), "w+b");
@@ -177,7 +182,7 @@ bool RecordFile::open(std::string_view name, RecordOpen mode) {
     name_ = n;
     lengthPrefixed_ = first == kPrefixedSignature;
     writable_ = writable;
-    writing_ = mode == RecordOpen::WriteFromStart;
+    writing_ = mode == RecordOpen::WriteFromStart || mode == RecordOpen::CreateNew;
     records_ = 0;
     return true;
 }

@@ -19,6 +19,7 @@ enum class RecordOpen {
     ReadExisting,     // the file must exist; reading only
     WriteFromStart,   // created, or an existing record file truncated to its signature
     ReadWrite,        // created when missing; existing records kept, positioned at the first record
+    CreateNew,        // created where nothing of that name exists, never through a link; read and write
 };
 
 class RecordFile {

@@ -15,5 +15,8 @@ constexpr int OPTLOGCOMMENTS = 10; // the optimisation log while ".OPTLOG" comme
 constexpr int SEGMENTS = 11;       // coefficient segment file VCO.TMP
 constexpr int PARAMFILE = 12;      // parameter files, CALC.PRM when read, CALC.LOG
 constexpr int OPTLOG = 12;         // the optimisation log during a header section
+constexpr int OBSOUTPUT = 7;       // the fit: OPTDAT0.TMP while written, then each pass's output observations
+constexpr int OBSINPUT = 8;        // the fit: each pass's input observations
+constexpr int OPTFILE = 12;        // the fit's command script, parameter file, operator file and log, in turn
 
 }  // namespace kivo::chan

@@ -266,6 +266,33 @@ struct ObservationArrays {
     Arr2<float, MAXTIM, MAXOCH, "OBSWT"> OBSWT;
 };
 
+// The parameter table of the fit: each parameter's name (the first word of the block line that
+// sets it), its values, and the Levenberg-Marquardt arrays (ALPHA lower triangle used).
+struct OptimizerArrays {
+    Arr1<Text<16>, MAXPRM, "PNAME"> PNAME;
+    Arr1<float, MAXPRM, "PARM"> PARM;    // current value
+    Arr1<float, MAXPRM, "DPARM"> DPARM;  // step of the derivative passes
+    Arr1<float, MAXPRM, "PSAVE"> PSAVE;  // values before a step; after an accepted one the standard errors
+    Arr2<float, MAXPRM, MAXPRM, "ALPHA"> ALPHA;  // curvature matrix
+    Arr1<float, MAXPRM, "BETA"> BETA;    // gradient
+    Arr1<float, MAXPRM, "PMAX"> PMAX;
+    Arr1<float, MAXPRM, "PMIN"> PMIN;
+    Arr1<float, MAXPRM, "PBEST"> PBEST;  // values of the last evaluated accepted (or base) pass
+    Arr1<float, MAXPRM, "SSQD"> SSQD;    // relative sensitivity
+    float SUMWY2 = 0.0F;                 // sum of weight x observed value squared, all records
+};
+
+// One record of an observation file: an observation and the model values at its time, one per
+// pass of the current chain (none in OPTDAT0.TMP).
+struct ObservationRecord {
+    std::int16_t channel = 0;  // 1..channels of the run, in input order
+    std::int16_t species = 0;  // index into X
+    float time = 0.0F;         // min
+    float observed = 0.0F;
+    float weight = 0.0F;
+    Arr1<float, MAXPRM + 1, "MODVAL"> model;
+};
+
 struct ProgramState {
     RunControl run;
     FileNames files;
@@ -277,6 +304,7 @@ struct ProgramState {
     OptimizerControl opt;
     OptLogName optlog;
     ObservationArrays obs;
+    OptimizerArrays fit;
     // The line reader keeps its own two records (the input library knows nothing of the model).
     static InputReaderState& reader() { return inputReader(); }
     static InputLine& input() { return inputLine(); }

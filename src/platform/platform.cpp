@@ -1,4 +1,5 @@
-// The operating-system services behind the platform layer: clock, date, command tail, Ctrl-C, FPU.
+// The operating-system services behind the platform layer: clock, date, command tail, Ctrl-C, FPU,
+// exclusive file creation.
 #include "platform/platform.hpp"
 
 #include <atomic>
@@ -7,6 +8,7 @@
 #include <csignal>
 #include <ctime>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
 #include <unistd.h>
@@ -78,6 +80,15 @@ void setCommandTail(int argc, char** argv) {
 }
 
 std::string commandTail() { return commandTail_; }
+
+std::FILE* createNewFile(const std::string& name) {
+    // O_EXCL with O_CREAT fails on any existing name, a dangling link included.
+    const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    std::FILE* f = ::fdopen(fd, "w+b");
+    if (f == nullptr) ::close(fd);
+    return f;
+}
 
 void flushUnderflowToZero() {
 #if defined(__x86_64__)

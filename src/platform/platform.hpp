@@ -1,9 +1,10 @@
-// The stand-ins for operating-system services: clock, date, command tail, Ctrl-C and the
-// floating-point environment. Nothing else in the programs touches these services directly.
+// The stand-ins for operating-system services: clock, date, command tail, Ctrl-C, the
+// floating-point environment and the exclusive creation of files. Nothing else in the programs touches these services directly.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace kivo::platform {
@@ -34,6 +35,11 @@ void releaseClockForTest();
 // The command tail: the words after the program name, joined by single blanks.
 void setCommandTail(int argc, char** argv);
 std::string commandTail();
+
+// A new, empty file opened for reading and writing; null when anything of that name exists (a
+// symbolic link is never followed) or the file cannot be created. For files that the program reads
+// back and acts on, where a link planted in a shared directory must not redirect the writing.
+std::FILE* createNewFile(const std::string& name);
 
 // Floating-point underflow flushed to zero (and denormals read as zero) for the whole run.
 void flushUnderflowToZero();

@@ -20,6 +20,7 @@
 #include "driver/driver.hpp"
 #include "driver/rate_integrals.hpp"
 #include "input/channels.hpp"
+#include "input/inbuf.hpp"
 #include "input/stop.hpp"
 #include "model/records.hpp"
 #include "platform/platform.hpp"
@@ -235,6 +236,17 @@ protected:
     static Lines listing() {
         io::close(4);
         return fileLines("RUN.OUT");
+    }
+
+    // The run input from here on: the given lines, ended CR LF.
+    static void input(const std::vector<std::string>& lines) {
+        std::string text;
+        for (const auto& l : lines) text += l + "\r\n";
+        writeFile("IN.INT", text);
+        INITIN(3);
+        inputLine().LINE = "IN.INT";
+        FILEIN();
+        ASSERT_EQ(inputReader().ISTAT, 0);
     }
 
     // Runs a routine; the exit code of a stop (4 for a fault report), or -1 when it returned.

@@ -164,19 +164,18 @@ summary_and_varyco)
     [ -f VARYCO.TMP ] || fail "no VARYCO.TMP"
     ;;
 optimisation_walk)
-    # The fit's stand-ins end it after the first pass: ".END" hands over to INTOPT, which finishes.
-    printf 'OPT TEST FIT\nFIT OF THE DECAY\n.\n.INT\n.END\n' >RUN.INT
+    # The section's ".END" hands over to INTOPT, which integrates the one run of the fit per pass.
+    printf 'OPT TEST FIT\nFIT OF THE DECAY\n.\nK(R1) 0.01\n\nRUN1\nA\n2 0 0\n10 20\n0.9 0.8\n\nA 1.0\n*END\n.END\n' >RUN.INT
     run RUN
     expect_rc 0
-    expect_line "  0 ITERATIONS IN OPTIMIZATION."
-    expect_calcs RUN 1
-    expect_status "INT OK"
+    expect_text " ITERATIONS IN OPTIMIZATION."
+    tr -d '\r' <STATUS.TMP | head -n 1 | grep -q '^OPT OK   1 ' || fail "STATUS.TMP does not report one fitted parameter"
     expect_file_line RUN.LOG "FIT OF THE DECAY"
     expect_file_line RUN.LOG "Model used = KIVO77"
     ;;
 named_log_appended)
     printf 'earlier fit\r\n' >FITS.LOG
-    printf 'OPTLOG FITS.LOG\nSECOND FIT\n*kept comment\nplain comment\n*END\n.\n.INT\n.END\n' >RUN.INT
+    printf 'OPTLOG FITS.LOG\nSECOND FIT\n*kept comment\nplain comment\n*END\n.\nK(R1) 0.01\n\nRUN1\nA\n1 0 0\n10\n0.9\n\n*END\n.END\n' >RUN.INT
     run RUN
     expect_rc 0
     expect_file_line FITS.LOG "earlier fit"

@@ -123,30 +123,7 @@ struct Record {
     }
 };
 
-// Reads one record's values in order.
-struct RecordReader {
-    const Bytes& bytes;
-    std::size_t at = 0;
-    bool has(std::size_t n) const { return at + n <= bytes.size(); }
-    std::int16_t i2() {
-        const auto v = static_cast<std::uint16_t>(bytes.at(at) | (bytes.at(at + 1) << 8));
-        at += 2;
-        return static_cast<std::int16_t>(v);
-    }
-    float r4() {
-        std::uint32_t u = 0;
-        for (int k = 0; k < 4; ++k) u |= static_cast<std::uint32_t>(bytes.at(at + k)) << (8 * k);
-        at += 4;
-        float v = 0.0F;
-        std::memcpy(&v, &u, sizeof v);
-        return v;
-    }
-    std::vector<float> reals() {
-        std::vector<float> v;
-        while (has(4)) v.push_back(r4());
-        return v;
-    }
-};
+using testcodec::RecordReader;
 
 inline Record realsRecord(const std::vector<float>& values) {
     Record r;

@@ -141,6 +141,32 @@ TEST_F(ChannelsTest, OpenModes) {
     EXPECT_EQ(fileText("TWO.TXT"), "42\r\n43\r\n");
 }
 
+TEST_F(ChannelsTest, CreateNewNeverWritesThroughALinkOrOverAFile) {
+    namespace fs = std::filesystem;
+    writeBytes("TARGET.TXT", {'k', 'e', 'e', 'p'});
+    fs::create_symlink("TARGET.TXT", "LINK.TMP");
+    fs::create_symlink("ABSENT.TXT", "DANGLING.TMP");
+    for (const char* name : {"LINK.TMP", "DANGLING.TMP", "TARGET.TXT"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(openText(12, name, TextOpen::CreateNew));
+        EXPECT_FALSE(openRecord(7, name, RecordOpen::CreateNew));
+    }
+    EXPECT_EQ(fileText("TARGET.TXT"), "keep");
+    EXPECT_FALSE(fs::exists("ABSENT.TXT"));
+
+    ASSERT_TRUE(openText(12, "NEW.TXT", TextOpen::CreateNew));
+    text(12).writeRecord("x");
+    close(12);
+    EXPECT_EQ(fileText("NEW.TXT"), "x\r\n");
+    // A new record file is written, then read back on the same channel.
+    ASSERT_TRUE(openRecord(7, "NEW.DAT", RecordOpen::CreateNew));
+    record(7).write(fmt::OutList(std::int16_t{5}));
+    record(7).rewind();
+    std::int16_t v = 0;
+    EXPECT_EQ(record(7).read(fmt::InList(v)), ReadStatus::Ok);
+    EXPECT_EQ(v, 5);
+}
+
 TEST_F(ChannelsTest, OpeningAnOpenChannelClosesTheOldFileFirst) {
     ASSERT_TRUE(openText(9, "A.TXT", TextOpen::CreateOrReplace));
     text(9).writeRecord("first");

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,31 @@ inline std::vector<Bytes> decodeRecords(const Bytes& file, const std::string& wh
     if (open) ADD_FAILURE() << what << ": the last record has no end byte";
     return records;
 }
+
+// Reads one record's values in order.
+struct RecordReader {
+    const Bytes& bytes;
+    std::size_t at = 0;
+    bool has(std::size_t n) const { return at + n <= bytes.size(); }
+    std::int16_t i2() {
+        const auto v = static_cast<std::uint16_t>(bytes.at(at) | (bytes.at(at + 1) << 8));
+        at += 2;
+        return static_cast<std::int16_t>(v);
+    }
+    float r4() {
+        std::uint32_t u = 0;
+        for (int k = 0; k < 4; ++k) u |= static_cast<std::uint32_t>(bytes.at(at + k)) << (8 * k);
+        at += 4;
+        float v = 0.0F;
+        std::memcpy(&v, &u, sizeof v);
+        return v;
+    }
+    std::vector<float> reals() {
+        std::vector<float> v;
+        while (has(4)) v.push_back(r4());
+        return v;
+    }
+};
 
 inline Bytes encodeRecords(const std::vector<Bytes>& records) {
     Bytes file{0xFC};
