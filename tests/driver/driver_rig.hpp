@@ -19,6 +19,7 @@
 
 #include "driver/driver.hpp"
 #include "driver/rate_integrals.hpp"
+#include "driver/stored_calc.hpp"
 #include "input/channels.hpp"
 #include "input/stop.hpp"
 #include "model/records.hpp"
@@ -219,6 +220,7 @@ protected:
         resetProgramState();
         resetRateIntegrals();
         resetCalcFileState();
+        resetStoredCalcBuffer();
     }
 
     // What a new program run starts from, up to its first header section.

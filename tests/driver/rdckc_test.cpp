@@ -392,20 +392,16 @@ TEST_F(Rdckc, HeadingAndEchoFollowEcho) {
 
 TEST_F(Rdckc, CommandsOfLaterStagesAreRefusedWithAReason) {
     ProgramState& ps = state();
-    input({".VARYCO", "L#DIL", "0 1", "60 2", "#END",              // tables skipped to their end
-           ".SD-", "INLINE LABEL", "0.30 1.0", "0.40 1.0", "#END",  // inline spectrum
-           ".SD-SUNLIGHT", ".GETALO 3", ".GETALO3", ".GET 2 30", ".GET 0 30", ".SOLPARM", "A 5", ".INT"});
+    input({".SD-", "INLINE LABEL", "0.30 1.0", "0.40 1.0", "#END",  // inline spectrum
+           ".SD-SUNLIGHT", ".SOLPARM", "A 5", ".INT"});
     ps.run.NOCHEM = true;  // the solar-model lines are not read then
-    EXPECT_EQ(block(), 8);
+    EXPECT_EQ(block(), 3);
     EXPECT_EQ(ps.model.X(1), 5.0F);
     EXPECT_FALSE(ps.run.NEWVCO);
     const Lines l = listing();
-    for (const char* text : {" ** .VARYCO (TIME-VARYING COEFFICIENTS) IS NOT AVAILABLE IN THIS VERSION **",
-                             " BAD LINE = \".VARYCO\"", " BAD LINE = \".SD-\"", " BAD LINE = \".SD-SUNLIGHT\"",
+    for (const char* text : {" BAD LINE = \".SD-\"", " BAD LINE = \".SD-SUNLIGHT\"",
                              " ** .SD- (SPECTRAL DISTRIBUTIONS) IS NOT AVAILABLE IN THIS VERSION **",
-                             " BAD LINE = \".GETALO 3\"", " BAD LINE = \".GETALO3\"", " BAD LINE = \".GET 2 30\"",
-                             " ** .GET (INITIAL VALUES FROM A STORED CALC) IS NOT AVAILABLE IN THIS VERSION **",
-                             " BAD LINE = \".GET    0\"", " BAD LINE = \".SOLPARM\""})
+                             " BAD LINE = \".SOLPARM\""})
         EXPECT_TRUE(hasLine(l, text)) << text;
 }
 
