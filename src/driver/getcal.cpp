@@ -63,7 +63,7 @@ void GETCAL(std::int16_t calcNo, float time) {
     }
     const std::string name = calcFileBase(ps.files, calcNo) + ".CDT";
     if (!io::openRecord(chan::SHORTFILE, name, io::RecordOpen::ReadExisting)) {
-        listing().write("(' ERROR IN OPENING CALCULATION DATA FILE:',/,' ',A80)", name);
+        listing().write("(' ERROR IN OPENING CALCULATION DATA FILE:',/,' ',A80)", Text<80>(name));
         io::close(chan::SHORTFILE);
         rc.IERR = 3;
         return;

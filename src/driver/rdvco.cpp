@@ -261,7 +261,7 @@ void openAloftSource() {
     if (md.NVCO + md.NACT > MAXVCO) tooManyQuantities();
     const std::string name = calcFileBase(ps.files, md.ALOFTCALC) + ".CDT";
     if (!io::openRecord(chan::SHORTFILE, name, io::RecordOpen::ReadExisting)) {
-        listing().write("(' RDVCO: ERROR OPENING CALCULATION DATA SET:',/,' ',A80)", name);
+        listing().write("(' RDVCO: ERROR OPENING CALCULATION DATA SET:',/,' ',A80)", Text<80>(name));
         io::close(chan::SHORTFILE);
         stopVco("ERROR OPENING CALC DATA SET");
     }
@@ -320,7 +320,8 @@ void nextAloftSegment() {
         }
         if (st != fmt::ReadStatus::Ok) aloftReadFailure();
         if (r < w.recordTime) {
-            listing().writeFree("RDVCO: TIMES OF CALC NO.", md.ALOFTCALC, " GO BACK FROM", w.recordTime, " TO", r);
+            listing().write("(' RDVCO: TIMES OF CALC NO.',I5,' GO BACK FROM T =',F10.2,' TO',F10.2)", md.ALOFTCALC,
+                            w.recordTime, r);
             io::close(chan::SHORTFILE);
             stopVco("ALOFT DATA TIMES OUT OF ORDER");
         }

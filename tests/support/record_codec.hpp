@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -46,6 +47,17 @@ inline std::vector<Bytes> decodeRecords(const Bytes& file, const std::string& wh
     }
     if (open) ADD_FAILURE() << what << ": the last record has no end byte";
     return records;
+}
+
+// The little-endian reals of a record's bytes from byte offset at on.
+inline std::vector<float> realsOf(const Bytes& record, std::size_t at = 0) {
+    std::vector<float> v;
+    for (; at + 4 <= record.size(); at += 4) {
+        std::uint32_t u = 0;
+        for (std::size_t k = 0; k < 4; ++k) u |= static_cast<std::uint32_t>(record[at + k]) << (8 * k);
+        v.push_back(std::bit_cast<float>(u));
+    }
+    return v;
 }
 
 inline Bytes encodeRecords(const std::vector<Bytes>& records) {
