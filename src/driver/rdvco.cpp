@@ -66,8 +66,10 @@ void noteNotIntegrated() {
     io::console().write(note, rc.CALCNO);
 }
 
+// The scratch file is of no use after a stop: it goes with it.
 [[noreturn]] void stopVco(const char* text) {
     noteNotIntegrated();
+    io::closeAndDelete(chan::SEGMENTS);
     stopProgram(0, text);
 }
 

@@ -283,6 +283,7 @@ TEST_F(Rdvco, BadTablesStopTheProgram) {
         const Lines l = listing();
         for (const auto& text : c.listed) EXPECT_TRUE(has(l, text)) << c.stop << ": " << text;
         EXPECT_TRUE(has(l, " CALC NO.   12 NOT INTEGRATED.")) << c.stop;
+        EXPECT_FALSE(fs::exists("VCO.TMP")) << c.stop;
         EXPECT_NE(console_.find("\r\nCALC NO.   12 NOT INTEGRATED."), std::string::npos);
         console_.clear();
     }
