@@ -18,39 +18,14 @@ protected:
 
     // Constant M, buildup CNT, active A and B, steady-state S.
     static void model(ProgramState& ps) {
-        ModelData& md = ps.model;
-        md.NSPEC = 5;
-        md.NCONST = 1;
-        md.NBLD = 1;
-        md.NACT = 2;
-        md.NSS = 1;
-        md.ICON0 = 0, md.ICON1 = 1, md.ICONN = 1;
-        md.IBLD0 = 1, md.IBLD1 = 2, md.IBLDN = 2;
-        md.IACT0 = 2, md.IACT1 = 3, md.IACTN = 4;
-        md.ISS0 = 4, md.ISS1 = 5, md.ISSN = 5;
+        speciesClasses(ps, 1, 1, 0, 2, 1);
         const char* species[] = {"M", "CNT", "A", "B", "S"};
         for (int i = 1; i <= 5; ++i) {
             ps.names.SPNAME(i) = species[i - 1];
-            md.X(i) = -1.0F;
+            ps.model.X(i) = -1.0F;
         }
         ps.run.DPR = 10.0F;
         ps.run.T0 = 5.0F;
-    }
-
-    // A calc data file as a stored calculation has it: records 1 to 3, then (time, values) records.
-    static void storedCalc(const std::string& name, int calcNo, const std::vector<std::string>& channels,
-                           const std::vector<std::vector<float>>& records) {
-        RecordEncoder e;
-        e.i2(1).i2(calcNo).end();
-        e.chars("STORED", 80).chars("KIVO77", 16).end();
-        e.i2(static_cast<int>(channels.size()));
-        for (const auto& c : channels) e.chars(c, 16);
-        e.end();
-        for (const auto& r : records) {
-            for (const float v : r) e.r4(v);
-            e.end();
-        }
-        writeBytes(name, {e.bytes().begin(), e.bytes().end()});
     }
 
     // Channels in an order of their own, with an integrated rate and the steps among them; the
@@ -62,7 +37,7 @@ protected:
             for (int c = 1; c <= 6; ++c) rec.push_back(static_cast<float>(r) + static_cast<float>(c) / 8.0F);
             records.push_back(rec);
         }
-        storedCalc(name, calcNo, {"B", "IR#R1", "A", "CNT", "S", "STEPS"}, records);
+        writeStoredCalc(name, calcNo, {"B", "IR#R1", "A", "CNT", "S", "STEPS"}, records);
     }
 
     // X of M, CNT, A, B, S.
@@ -120,10 +95,10 @@ TEST_F(Getcal, FailuresChangeNothing) {
     fs::create_directories("cal");
     ps.files.CALDIR = "cal/";
     decayCalc("cal/CALC0030.CDT", 30, {0.0F, 10.0F, 20.0F});
-    storedCalc("cal/CALC0031.CDT", 31, {"A"}, {});
-    storedCalc("cal/CALC0032.CDT", 32, {"A", "B"}, {{0.0F, 1.0F, 2.0F}, {10.0F, 1.0F}});
+    writeStoredCalc("cal/CALC0031.CDT", 31, {"A"}, {});
+    writeStoredCalc("cal/CALC0032.CDT", 32, {"A", "B"}, {{0.0F, 1.0F, 2.0F}, {10.0F, 1.0F}});
     writeBytes("cal/CALC0033.CDT", {0xFC, 0x01, 0x00, 0xFE});
-    storedCalc("cal/CALC0034.CDT", 34, {"A", "B"}, {{0.0F, 1.0F}});
+    writeStoredCalc("cal/CALC0034.CDT", 34, {"A", "B"}, {{0.0F, 1.0F}});
     struct {
         int calc;
         float time;
@@ -166,7 +141,7 @@ TEST_F(Getcal, FailuresChangeNothing) {
 // A calc of more than 140 channels cannot be held: the program stops.
 TEST_F(Getcal, TooManyChannelsStop) {
     std::vector<std::string> channels(141, "IR#");
-    storedCalc("CALC0040.CDT", 40, channels, {std::vector<float>(142, 0.0F)});
+    writeStoredCalc("CALC0040.CDT", 40, channels, {std::vector<float>(142, 0.0F)});
     EXPECT_EQ(run([] { GETCAL(40, 0.0F); }), 0);
     EXPECT_EQ(stopText_, "INCREASE MAXNS (GETCAL)");
 }

@@ -518,11 +518,7 @@ TEST_F(Rdckc, StartFromAStoredCalculation) {
     ModelData& md = ps.model;
     md.IBLD1 = 1;
     md.IACTN = 3;
-    RecordEncoder e;
-    e.i2(1).i2(9).end().chars("STORED", 80).chars("KIVO77", 16).end();
-    e.i2(2).chars("B", 16).chars("A", 16).end();
-    e.r4(0.0F).r4(0.25F).r4(0.75F).end().r4(30.0F).r4(0.125F).r4(0.5F).end();
-    writeBytes("CALC0009.CDT", {e.bytes().begin(), e.bytes().end()});
+    writeStoredCalc("CALC0009.CDT", 9, {"B", "A"}, {{0.0F, 0.25F, 0.75F}, {30.0F, 0.125F, 0.5F}});
     ASSERT_TRUE(io::openRecord(11, "VCO.TMP", io::RecordOpen::WriteFromStart));
     for (const float t : {0.0F, 30.0F, 60.0F, 1.0E30F}) io::record(11).write(fmt::OutList(t, t, 0.0F));
     md.NVCO = 1;

@@ -30,14 +30,7 @@ protected:
     // relative slope), and the aloft values AA, AB, AC of the three active species.
     static void model(ProgramState& ps) {
         ModelData& md = ps.model;
-        md.NSPEC = 6;
-        md.NCONST = 3;
-        md.NACT = 3;
-        md.ICON0 = 0, md.ICON1 = 1, md.ICONN = 3;
-        md.IBLD0 = 3, md.IBLD1 = 4, md.IBLDN = 3;
-        md.IACT0 = 3, md.IACT1 = 4, md.IACTN = 6;
-        md.ISS0 = 6, md.ISS1 = 7, md.ISSN = 6;
-        ps.integ.NEQ = 3;
+        speciesClasses(ps, 3, 0, 0, 3, 0);
         const char* species[] = {"M", "H2O", "LONGCONSTNAME", "A", "B", "C"};
         for (int i = 1; i <= 6; ++i) ps.names.SPNAME(i) = species[i - 1];
         md.NCOEF = 9;
@@ -107,22 +100,9 @@ protected:
         return std::ranges::any_of(lines, [&](const std::string& l) { return l.substr(0, l.find_last_not_of(' ') + 1) == text; });
     }
 
-    // A calc data file of the format the stored calculations have: records 1 to 3, then one record
-    // per (time, values).
     static void storedCalc(int calcNo, const std::vector<std::string>& channels,
                            const std::vector<std::vector<float>>& records) {
-        RecordEncoder e;
-        e.i2(1).i2(calcNo).end();
-        e.chars("ALOFT SOURCE", 80).chars("DECAY", 16).end();
-        e.i2(static_cast<int>(channels.size()));
-        for (const auto& c : channels) e.chars(c, 16);
-        e.end();
-        for (const auto& r : records) {
-            for (const float v : r) e.r4(v);
-            e.end();
-        }
-        const std::string name = "CALC" + std::to_string(calcNo + 10000).substr(1) + ".CDT";
-        testing::writeBytes(name, {e.bytes().begin(), e.bytes().end()});
+        writeStoredCalc("CALC" + std::to_string(calcNo + 10000).substr(1) + ".CDT", calcNo, channels, records);
     }
 };
 

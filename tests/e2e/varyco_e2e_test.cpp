@@ -32,6 +32,9 @@ void expectClose(double got, double want, const std::string& what) {
 
 class VaryingRuns : public RunDir {};
 
+// A table of the mixing height: from 100 at 0 to 250 at 90 minutes.
+const std::string GROWING_H = ".VARYCO\nL#H\n0 100\n90 250\n#END\n";
+
 // Tables -> segment file -> right-hand side -> solver: A under a linear and a step table of KD
 // from 0.01 at 0 to 0.03 at 60 minutes, against the integral of KD.
 TEST_F(VaryingRuns, DecayUnderATableOfItsRate) {
@@ -95,20 +98,9 @@ A 1.0
     ASSERT_EQ(source[3][0], 30.0F);
     ASSERT_EQ(source[4][0], 30.0F) << "the junction time twice";
 
-    ASSERT_EQ(run(KIVO_VARY, "VARY", linesOf(R"(MIXING FROM ALOFT
-EPS=1E-6
-SAVE
-.
-B 0.2
-.GETALO 1
-.VARYCO
-L#H
-0 100
-90 250
-#END
-.TEND 90
-.DPR 10
-.INT)")),
+    ASSERT_EQ(run(KIVO_VARY, "VARY",
+                  linesOf("MIXING FROM ALOFT\nEPS=1E-6\nSAVE\n.\nB 0.2\n.GETALO 1\n" + GROWING_H +
+                          ".TEND 90\n.DPR 10\n.INT")),
               0);
     EXPECT_EQ(status(), Lines{"INT OK"});
     const Lines l = listing();
@@ -149,17 +141,7 @@ A 1.0
 .INTAPND 0
 )"));
     ASSERT_EQ(runIn(dir(), KIVO_DECAY, "SOURCE"), 0);
-    EXPECT_EQ(run(KIVO_VARY, "VARY", linesOf(R"(BACKWARDS
-SAVE
-.
-.GETALO 1
-.VARYCO
-L#H
-0 100
-90 250
-#END
-.INT)")),
-              0);
+    EXPECT_EQ(run(KIVO_VARY, "VARY", linesOf("BACKWARDS\nSAVE\n.\n.GETALO 1\n" + GROWING_H + ".INT")), 0);
     EXPECT_EQ(readLines(at("error.txt")), Lines{"ALOFT DATA TIMES OUT OF ORDER"});
     const Lines l = listing();
     EXPECT_EQ(countPrefix(l, " RDVCO: TIMES OF CALC NO.    1 GO BACK FROM T =     30.00 TO      0.00"), 1);
