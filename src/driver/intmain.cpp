@@ -94,6 +94,8 @@ void INTMAIN(const Text<16>& modnam) {
     for (;;) {
         if (newHeader) {
             rc.NERR = 0;
+            // The time-varying tables end with their header section.
+            io::closeAndDelete(chan::SEGMENTS);
             MODL();
             if (rc.OPTIMIZE) {
                 OPTINI();

@@ -38,6 +38,13 @@ void badLine() {
     ++state().run.NERR;
 }
 
+void restartSegments() {
+    if (state().model.NVCO > 0 && !blockReader().segmentsRewound) {
+        rewindCoefSegments();
+        readCoefSegment();
+    }
+}
+
 }  // namespace rdckc
 
 namespace {
@@ -47,6 +54,7 @@ using rdckc::blockReader;
 
 constexpr char FORM_FEED = '\f';  // page change before each calculation's heading
 constexpr std::int16_t NO_ALOFT = -9999;
+constexpr std::int16_t MAXCALCNO = 9999;
 constexpr float DEG = 0.01745329F;         // radians per degree
 constexpr float MIN_PER_RAD = 229.18312F;  // 720 / pi: minutes of the half day per radian
 constexpr float FORCE_REFRESH = -1.6E38F;  // a time no evaluation takes
@@ -174,12 +182,22 @@ Outcome logComments() {
     }
 }
 
-// The table lines of a ".VARYCO" block, up to "#END".
-Outcome skipVaryingTables() {
+// ".VARYCO": the table lines up to "#END" into VCO.TMP as they stand, for RDVCO after the block.
+// They replace the tables in force, and those of an earlier ".VARYCO" of the same block.
+Outcome varyingTables() {
+    ModelData& md = state().model;
+    io::closeAndDelete(chan::SEGMENTS);
+    md.NVCO = 0;
+    state().run.NEWVCO = true;
+    const std::string name = coefSegmentFileName();
+    if (!io::openText(chan::SEGMENTS, name, io::TextOpen::CreateOrReplace))
+        fileFault("cannot create the coefficient tables", chan::SEGMENTS, name, 0, 0);
     for (;;) {
         INBUF("VCO: ", 5);
         if (endOfInput()) return Outcome::EndOfInput;
         if (line().startsWith("#END")) return Outcome::NextLine;
+        // One record whatever its length: the tables read only its first 80 columns.
+        io::text(chan::SEGMENTS).writeRecord(line().sub(1, inputReader().LENLIN));
     }
 }
 
@@ -219,16 +237,18 @@ Outcome laterStage(Outcome (*skip)(), std::string_view what) {
     return Outcome::NextLine;
 }
 
+// ".GETALO n": the stored calculation whose concentrations the aloft values of this block's tables
+// follow. A bad line leaves the block without an aloft source.
 void aloftSource() {
-    const Text<160> command = line();
-    const std::string_view text = command.sub(1, 80);
+    const std::string_view text = line().sub(1, 80);
     std::int16_t length = 80;
     PARSE0(2, text, length);
     bool error = false;
-    std::int16_t& calc = state().model.ALOFTCALC;
+    std::int16_t calc = 0;
     PARSEI(2, calc, error, text);
     if (error || !resolveCalcNumber(calc, ".GETALO")) return badLine();
-    notAvailable(command, ".GETALO (ALOFT VALUES FROM A STORED CALC)");
+    if (calc > MAXCALCNO) return badLine();
+    state().model.ALOFTCALC = calc;
 }
 
 void loadStoredCalc() {
@@ -242,7 +262,9 @@ void loadStoredCalc() {
     PARSER(3, rc.SCRVAL, error3, text);
     if (error || error3 || !resolveCalcNumber(rc.GETNO, ".GET")) return badLine();
     GETCAL(rc.GETNO, rc.SCRVAL);
-    if (rc.IERR != 0) badLine();
+    if (rc.IERR != 0) return badLine();
+    // A ".CONT" block left the segments where the previous calculation ended.
+    rdckc::restartSegments();
 }
 
 void renameSpecies() {
@@ -391,12 +413,11 @@ Outcome classify() {
                 return laterStage(inlineData ? skipInlineSpectrum : nullptr, ".SD- (SPECTRAL DISTRIBUTIONS)");
             }
         } else if (LINE.startsWith(".VARYCO")) {
-            return laterStage(skipVaryingTables, ".VARYCO (TIME-VARYING COEFFICIENTS)");
+            return varyingTables();
         } else if (LINE.startsWith(".NOVCO")) {
-            if (md.NVCO != 0) {
-                io::closeAndDelete(chan::SEGMENTS);
-                md.NVCO = 0;
-            }
+            // Also the text of a ".VARYCO" earlier in this block.
+            io::closeAndDelete(chan::SEGMENTS);
+            md.NVCO = 0;
             rc.NEWVCO = false;
             rc.IVTEMP = 0;
             rc.IVGROW = 0;

@@ -15,6 +15,8 @@ BlockReader& blockReader();
 
 // Listing and console report of the line in LINE, and one input error.
 void badLine();
+// A new start time in a ".CONT" block: the segments of the time-varying quantities from the first.
+void restartSegments();
 // A line that no block command took: a value, a rate change or a token command.
 void valueLine();
 // The rate constants, types and parameters changed by the previous block get their values back.

@@ -193,11 +193,7 @@ void tokenCommand(const ValueLine& v) {
             ++rc.NERR;
         }
     } else if (w.startsWith(".T0")) {
-        // A ".CONT" block did not rewind the segments; a new start time needs them from the start.
-        if (md.NVCO > 0 && !blockReader().segmentsRewound) {
-            rewindCoefSegments();
-            readCoefSegment();
-        }
+        restartSegments();
         rc.T0 = x;
     } else if (w.startsWith(".TEND+")) {
         rc.TEND = rc.T0 + x;

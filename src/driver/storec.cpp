@@ -235,8 +235,7 @@ void STOREC() {
         if (rc.PRMUPDATE) registerLastCalc(rc, ps.files);
         logNewCalc(ps);
     }
-    const std::string digits = std::to_string(number + 10000).substr(1);
-    const std::string base = std::string(ps.files.CALDIR.trimmed()) + "CALC" + digits;
+    const std::string base = calcFileBase(ps.files, number);
     if (rc.APPEND) {
         openForAppend(rc, base);
         return;

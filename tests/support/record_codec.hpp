@@ -74,6 +74,9 @@ struct RecordReader {
     }
 };
 
+// The little-endian reals of a record's bytes from byte offset at on.
+inline std::vector<float> realsOf(const Bytes& record, std::size_t at = 0) { return RecordReader{record, at}.reals(); }
+
 inline Bytes encodeRecords(const std::vector<Bytes>& records) {
     Bytes file{0xFC};
     for (const Bytes& r : records) {

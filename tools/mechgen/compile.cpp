@@ -213,6 +213,7 @@ private:
             if (c_.itemp != 0) err(k.line, "a second TEMPERATURE coefficient");
             c_.itemp = coef_[k.name];
         }
+        growthAndAloft();
         c_.icfirst = c_.ncoef + kivo::mechcap::LIGHTCOEFS + 1;
         for (const ConstDecl& k : d_.consts) {
             if (!validName(k.name) || k.name.size() > 8)
@@ -225,6 +226,28 @@ private:
             c_.constValues.push_back(k.value);
             const_[k.name] = c_.icfirst + static_cast<int>(c_.constValues.size()) - 1;
         }
+    }
+
+    // The coefficients the time-varying tables serve: the growth quantity and its relative slope
+    // (both or neither), and one aloft value per active species.
+    void growthAndAloft() {
+        for (const CoefDecl& k : d_.coefs) {
+            if (k.role == CoefRole::Aloft && c_.indva == 0) c_.indva = coef_[k.name];
+            if (k.role != CoefRole::Growth && k.role != CoefRole::GrowthRate) continue;
+            int& index = k.role == CoefRole::Growth ? c_.igrowq : c_.igrowr;
+            if (index != 0) {
+                err(k.line, std::string("a second ") + (k.role == CoefRole::Growth ? "GROWTH" : "GROWTHRATE") +
+                                " coefficient");
+            } else {
+                index = coef_[k.name];
+            }
+        }
+        if ((c_.igrowq == 0) != (c_.igrowr == 0)) err(0, "GROWTH and GROWTHRATE go together");
+        const auto aloft = std::count_if(d_.coefs.begin(), d_.coefs.end(),
+                                         [](const CoefDecl& k) { return k.role == CoefRole::Aloft; });
+        if (aloft != 0 && aloft != c_.nact)
+            err(0, "ALOFT names " + std::to_string(aloft) + " coefficients for " + std::to_string(c_.nact) +
+                       " active species");
     }
 
     // The COEF index of a coefficient read by a statement; 0 after an error.

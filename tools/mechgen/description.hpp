@@ -34,7 +34,9 @@ struct SpeciesDecl {
     int line = 0;
 };
 
-enum class CoefRole { None, Dilution, SsLoss, Temperature, Light, PhotTarget, Derived };
+// Growth: the quantity whose relative slope GrowthRate receives while a table drives it; Aloft: the
+// values aloft of the active species, one coefficient each, in their order.
+enum class CoefRole { None, Dilution, SsLoss, Temperature, Light, PhotTarget, Derived, Growth, GrowthRate, Aloft };
 
 struct CoefDecl {
     std::string name;

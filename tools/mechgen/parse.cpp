@@ -124,6 +124,11 @@ private:
             if (w.size() < 2) return err("DERIVED needs at least one coefficient name");
             for (std::size_t i = 1; i < w.size(); ++i)
                 d_.coefs.push_back({w[i], 0.0, CoefRole::Derived, line_});
+        } else if (key == "ALOFT") {
+            if (aloftLine_ != 0) return err("ALOFT given twice");
+            if (w.size() < 2) return err("ALOFT names one coefficient per active species");
+            aloftLine_ = line_;
+            for (std::size_t i = 1; i < w.size(); ++i) d_.coefs.push_back({w[i], 0.0, CoefRole::Aloft, line_});
         } else if (key == "CONST") {
             if (w.size() != 3) return err("CONST takes a name and a value");
             Number n;
@@ -158,7 +163,7 @@ private:
         static const char* const keys[] = {"MODEL",      "TITLE",     "TEMPERATURE", "TREF",    "UNITS",
                                            "SPLIT",      "CONSTANT",  "BUILDUP",     "OTHER",   "ACTIVE",
                                            "STEADY",     "THIRDBODY", "COEF",        "DERIVED", "CONST",
-                                           "PHOTOLYSIS", "TEMPS",     "TCOEF",       "LET"};
+                                           "PHOTOLYSIS", "TEMPS",     "TCOEF",       "LET",     "ALOFT"};
         for (const char* key : keys)
             if (k == key) return true;
         return false;
@@ -178,8 +183,13 @@ private:
                 role = CoefRole::Temperature;
             else if (w[3] == "LIGHT")
                 role = CoefRole::Light;
+            else if (w[3] == "GROWTH")
+                role = CoefRole::Growth;
+            else if (w[3] == "GROWTHRATE")
+                role = CoefRole::GrowthRate;
             else
-                return err("COEF role \"" + w[3] + "\" is not DILUTION, SSLOSS, TEMPERATURE or LIGHT");
+                return err("COEF role \"" + w[3] +
+                           "\" is not DILUTION, SSLOSS, TEMPERATURE, LIGHT, GROWTH or GROWTHRATE");
         }
         d_.coefs.push_back({w[1], n.value, role, line_});
     }
@@ -579,6 +589,7 @@ private:
     bool cgs_ = false;
     PhotSetDecl* inlineSet_ = nullptr;
     int inlineLine_ = 0;
+    int aloftLine_ = 0;
 };
 
 }  // namespace
