@@ -303,6 +303,49 @@ program layout_cases
   call begin("('a',/)"); write(scr, "('a',/)"); call done()
   call begin('(I3//I3)'); call vi4(1); call vi4(2); write(scr, '(I3//I3)') 1, 2; call done()
 
+  ! ---- nX where nothing follows it on the line: the position moves, no blank is written ----
+  call begin('(I3,4X)'); call vi4(5); write(scr, '(I3,4X)') 5; call done()
+  call begin('(A,10X,:,A)'); call va('abcdef'); write(scr, '(A,10X,:,A)') 'abcdef'; call done()
+  call begin('(A,T4,4X)'); call va('abcdef'); write(scr, '(A,T4,4X)') 'abcdef'; call done()
+  call begin('(A,T2,2X)'); call va('abcdef'); write(scr, '(A,T2,2X)') 'abcdef'; call done()
+  call begin("(A,4X,' ')"); call va('ab'); write(scr, "(A,4X,' ')") 'ab'; call done()
+  do n1 = 2, 5
+    call begin('(3(I3,2X))')
+    do k = 1, n1
+      call vi4(k)
+    end do
+    write(scr, '(3(I3,2X))') (k, k = 1, n1)
+    call done()
+  end do
+  do n1 = 2, 4
+    call begin('(/,(3(4X,A8,1P,G12.4)))')
+    do k = 1, n1
+      call va('COEF' // char(ichar('0') + k)); call vr4(1.5e-4 * k)
+    end do
+    write(scr, '(/,(3(4X,A8,1P,G12.4)))') ('COEF' // char(ichar('0') + k), 1.5e-4 * k, k = 1, n1)
+    call done()
+  end do
+  do n1 = 3, 7, 4
+    call begin('((6(1X,A12)))')
+    do k = 1, n1
+      call va('NAME' // char(ichar('0') + k))
+    end do
+    write(scr, '((6(1X,A12)))') ('NAME' // char(ichar('0') + k), k = 1, n1)
+    call done()
+  end do
+  call begin('((6(1X,A12)))')
+  do k = 1, 6
+    call va('NAME' // char(ichar('0') + k))
+  end do
+  write(scr, '((6(1X,A12)))') ('NAME' // char(ichar('0') + k), k = 1, 6)
+  call done()
+  call begin("(/,' ALPHA:',9X,3(A4,2X),:,/,(16X,(A4,2X)))")
+  do k = 1, 4
+    call va('P' // char(ichar('0') + k))
+  end do
+  write(scr, "(/,' ALPHA:',9X,3(A4,2X),:,/,(16X,(A4,2X)))") ('P' // char(ichar('0') + k), k = 1, 4)
+  call done()
+
   ! ---- ':' and the end of the items ----
   call begin("(I3,:,' x')"); call vi4(1); write(scr, "(I3,:,' x')") 1; call done()
   call begin("(I3,' x')"); call vi4(1); write(scr, "(I3,' x')") 1; call done()
