@@ -245,5 +245,28 @@ TEST(ShippedProgram, LoadsItsModelFileAndEndsIntOk) {
     EXPECT_EQ(countPrefix(l, " CODE LENGTH ="), 1);
 }
 
+// CB4's photolysis factors of ALD2, OPEN and MGLY are named coefficients: the model summary lists
+// their defaults, a calculation block sets them, and the coefficient table shows the value in force.
+TEST(ShippedProgram, PhotolysisFactorsAreListedAndSetPerCalculation) {
+    TempDir dir("ShippedFactors");
+    copyModel("KIVO77", dir.path());
+    writeLines(dir.path() / "RUN.INT",
+               {"FACTORS", "WRITCO", ".", "FJALD2 4.5E-4", "FJOPEN 0.5", "FJMGLY 1.25", ".TEND 0", ".INT", ".TEND 0",
+                ".INT"});
+    ASSERT_EQ(runIn(dir.path(), KIVO_SHIPPED, "RUN"), 0) << readFile(dir.path() / "error.txt");
+    EXPECT_EQ(readLines(dir.path() / "STATUS.TMP"), Lines{"INT OK"});
+    const std::string listing = readFile(dir.path() / "RUN.OUT");
+    for (const char* d : {"#FJALD2   = 4.600E-04", "#FJOPEN   =  9.04", "#FJMGLY   =  9.64"})
+        EXPECT_NE(listing.find(d), std::string::npos) << d << " among the model's coefficients";
+    // The first calculation's values, then the defaults again in the second.
+    std::vector<std::size_t> at;
+    for (const char* v : {"FJALD2    4.5000E-04", "FJOPEN    0.5000", "FJMGLY     1.250", "FJALD2    4.6000E-04",
+                          "FJOPEN     9.040", "FJMGLY     9.640"}) {
+        at.push_back(listing.find(v));
+        EXPECT_NE(at.back(), std::string::npos) << v << " in a coefficient table";
+    }
+    EXPECT_LT(at[2], at[3]) << "the set values come first";
+}
+
 }  // namespace
 }  // namespace e2e
