@@ -292,6 +292,9 @@ TEST_F(Generator, ReportsEveryErrorNotOnlyTheFirst) {
     EXPECT_NE(text.find("t.mech:12: error"), std::string::npos) << text;
     EXPECT_NE(text.find("t.mech:13: error"), std::string::npos) << text;
     EXPECT_NE(text.find("t.mech:14: error"), std::string::npos) << text;
+    // In the order of the file, though line 13 fails as it is read and the others when checked.
+    EXPECT_LT(text.find("t.mech:12: error"), text.find("t.mech:13: error")) << text;
+    EXPECT_LT(text.find("t.mech:13: error"), text.find("t.mech:14: error")) << text;
     EXPECT_NE(text.find("3 errors; nothing written"), std::string::npos) << text;
 }
 
