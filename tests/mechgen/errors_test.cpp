@@ -232,6 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {"R2: A = B : FIX 1 2"},
                 12,
                 "FIX takes one number, the rate constant; 2 numbers are given"},
+        BadCase{"temperature beyond the model file", {"TREF 1E+6"}, 12, "TREF 1E+6 is more than the model file holds"},
         BadCase{"title too long", {"TITLE " + std::string(90, 'X')}, 12, "TITLE is 90 characters long, more than 80"},
         BadCase{"lower-case keyword",
                 {"active C D", "R2: C = D : FIX 1", "R3: A = C : FIX 1"},

@@ -156,9 +156,6 @@ private:
             err(d_.modelLine, "MODEL \"" + d_.model + "\" must be a name of at most 16 characters");
         if (d_.title.size() > 80)
             err(d_.titleLine, "TITLE is " + std::to_string(d_.title.size()) + " characters long, more than 80");
-        // The model file writes both temperatures as F10.3.
-        for (const auto& [what, t] : {std::pair{"TEMPERATURE", d_.defaultTemperature}, std::pair{"TREF", d_.tref}})
-            if (t >= 999999.9995) err(0, std::string(what) + " " + sci(t) + " does not fit the model file (F10.3)");
     }
 
     void speciesTable() {

@@ -137,6 +137,8 @@ private:
             if (w.size() != 2) return err(key + " takes one temperature (K)");
             if (!number(w[1], n, key)) return;
             if (n.value <= 0.0) return err(key + " must be positive");
+            // The model file holds it as F10.3.
+            if (n.value >= 999999.9995) return err(key + " " + n.text + " is more than the model file holds (999999.999)");
             (key == "TREF" ? d_.tref : d_.defaultTemperature) = n.value;
         } else if (key == "UNITS") {
             if (w.size() != 2 || (w[1] != "PPM-MIN" && w[1] != "CGS"))
