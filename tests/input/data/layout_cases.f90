@@ -79,6 +79,19 @@ contains
     call begin(f); call vr8(x); write(scr, f) x; call done()
   end subroutine
 
+  ! A case of n texts: the prefix followed by 1, 2, ... n.
+  subroutine ctexts(f, prefix, n)
+    character(*), intent(in) :: f, prefix
+    integer, intent(in) :: n
+    integer :: k
+    call begin(f)
+    do k = 1, n
+      call va(prefix // char(ichar('0') + k))
+    end do
+    write(scr, f) (prefix // char(ichar('0') + k), k = 1, n)
+    call done()
+  end subroutine
+
   ! Reading: the lines go to a file, the variables come back as the table's items.
   subroutine rbegin(f, l1, l2, l3)
     character(*), intent(in) :: f, l1
@@ -325,26 +338,10 @@ program layout_cases
     write(scr, '(/,(3(4X,A8,1P,G12.4)))') ('COEF' // char(ichar('0') + k), 1.5e-4 * k, k = 1, n1)
     call done()
   end do
-  do n1 = 3, 7, 4
-    call begin('((6(1X,A12)))')
-    do k = 1, n1
-      call va('NAME' // char(ichar('0') + k))
-    end do
-    write(scr, '((6(1X,A12)))') ('NAME' // char(ichar('0') + k), k = 1, n1)
-    call done()
+  do n1 = 5, 7
+    call ctexts('((6(1X,A12)))', 'NAME', n1)
   end do
-  call begin('((6(1X,A12)))')
-  do k = 1, 6
-    call va('NAME' // char(ichar('0') + k))
-  end do
-  write(scr, '((6(1X,A12)))') ('NAME' // char(ichar('0') + k), k = 1, 6)
-  call done()
-  call begin("(/,' ALPHA:',9X,3(A4,2X),:,/,(16X,(A4,2X)))")
-  do k = 1, 4
-    call va('P' // char(ichar('0') + k))
-  end do
-  write(scr, "(/,' ALPHA:',9X,3(A4,2X),:,/,(16X,(A4,2X)))") ('P' // char(ichar('0') + k), k = 1, 4)
-  call done()
+  call ctexts("(/,' ALPHA:',9X,3(A4,2X),:,/,(16X,(A4,2X)))", 'P', 4)
 
   ! ---- ':' and the end of the items ----
   call begin("(I3,:,' x')"); call vi4(1); write(scr, "(I3,:,' x')") 1; call done()
@@ -430,12 +427,7 @@ program layout_cases
     call vr4(1.5 ** k)
   end do
   write(scr, "(' PARMS:',1P,5G12.4,:,/,(7X,5G12.4))") (dble(1.5 ** k), k = 1, 7); call done()
-  call begin("(/,' ALPHA:',9X,3(2X,A4),:,/,(16X,(2X,A4)))")
-  do k = 1, 5
-    call va('P' // char(ichar('0') + k))
-  end do
-  write(scr, "(/,' ALPHA:',9X,3(2X,A4),:,/,(16X,(2X,A4)))") ('P' // char(ichar('0') + k), k = 1, 5)
-  call done()
+  call ctexts("(/,' ALPHA:',9X,3(2X,A4),:,/,(16X,(2X,A4)))", 'P', 5)
 
   ! ---- free format: the field layouts it stands for ----
   do k = 1, 12
