@@ -469,14 +469,14 @@ private:
         // The rate factor, by form.
         std::string lead;
         std::vector<std::string> trail;
-        const double ppm = airDensity(d_.tref) * 1.0e-6;
-        const bool numbersFit = rateNumbers(r, order);
+        // Molecule-cm-s constants to ppm and minutes, for a reaction of this order.
+        const double scale = f.cgs ? 60.0 * std::pow(airDensity(d_.tref) * 1.0e-6, order - 1) : 1.0;
+        const bool numbersFit = rateNumbers(r, scale);
         switch (f.kind) {
             case RateKind::Fix:
             case RateKind::Arr: {
                 lead = ix("RK", i);
                 const double b = 1.0 - order;
-                const double scale = f.cgs ? 60.0 * std::pow(ppm, order - 1) : 1.0;
                 if (f.kind == RateKind::Fix && (!f.cgs || order == 1)) {
                     out.type = 3;
                     out.rk = static_cast<float>(f.numbers[0].value * scale);
@@ -571,7 +571,7 @@ private:
     // The numbers of a rate form: no negative rate constant, and each as the model file holds it
     // (after the conversion from molecule-cm-s units, which is checked too).
     // False when one was reported.
-    bool rateNumbers(const ReactionDecl& r, int order) {
+    bool rateNumbers(const ReactionDecl& r, double scale) {
         const RateForm& f = r.rate;
         const std::string what = "reaction " + r.label + ": ";
         bool ok = true;
@@ -581,9 +581,9 @@ private:
             return ok = false;
         };
         // A number given in molecule-cm-s units counts as the model file holds it, converted.
-        auto fits = [&](std::size_t k, const char* name, double scale) {
+        auto fits = [&](std::size_t k, const char* name, bool converted) {
             const Number& n = f.numbers[k];
-            if (scale == 1.0) {
+            if (!converted || scale == 1.0) {
                 ok = inRange(r.line, what + name + " " + n.text, n.value) && ok;
                 return;
             }
@@ -592,24 +592,23 @@ private:
             err(r.line, what + name + " " + n.text + " is " + sci(n.value * scale) + " in ppm and minutes, " + why);
             ok = false;
         };
-        const double scale = f.cgs ? 60.0 * std::pow(airDensity(d_.tref) * 1.0e-6, order - 1) : 1.0;
         switch (f.kind) {
             case RateKind::Fix:
-                if (nonNegative(0, "FIX")) fits(0, "FIX", scale);
+                if (nonNegative(0, "FIX")) fits(0, "FIX", true);
                 break;
             case RateKind::Arr:
-                if (nonNegative(0, "ARR's A")) fits(0, "ARR's A", scale);
-                fits(1, f.cgs ? "ARR's E/R" : "ARR's EA", 1.0);
-                if (f.numbers.size() > 2) fits(2, "ARR's B", 1.0);
+                if (nonNegative(0, "ARR's A")) fits(0, "ARR's A", true);
+                fits(1, f.cgs ? "ARR's E/R" : "ARR's EA", false);
+                if (f.numbers.size() > 2) fits(2, "ARR's B", false);
                 break;
             case RateKind::Falloff: {
                 const char* names[] = {"A0", "EA0", "B0", "AINF", "EAINF", "BINF", "F", "N"};
                 for (std::size_t k = 0; k < f.numbers.size(); ++k)
-                    if ((k != 0 && k != 3) || nonNegative(k, names[k])) fits(k, names[k], 1.0);
+                    if ((k != 0 && k != 3) || nonNegative(k, names[k])) fits(k, names[k], false);
                 break;
             }
             case RateKind::RateOf:
-                if (nonNegative(0, "RATEOF's factor")) fits(0, "RATEOF's factor", 1.0);
+                if (nonNegative(0, "RATEOF's factor")) fits(0, "RATEOF's factor", false);
                 break;
             case RateKind::Table:
                 for (const auto& [t, label] : f.table) inRange(r.line, what + "TABLE temperature " + t.text, t.value);
