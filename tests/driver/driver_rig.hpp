@@ -141,10 +141,6 @@ inline const std::map<std::string, Lines>& fixtureBlocks() {
                 m[name].push_back(line.substr(1, line.size() - 2));
             }
         }
-        // gfortran drops the blanks of an nX that ends a line; our layout engine keeps them (see
-        // layout_write.cpp), so the lines that end with one of the group's leading nX get them back.
-        m["A coefficients"].at(2) += std::string(4, ' ');
-        m["A calc text header"].at(8) += ' ';
         return m;
     }();
     return blocks;

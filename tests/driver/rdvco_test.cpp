@@ -202,10 +202,11 @@ TEST_F(Rdvco, EchoListsTheTables) {
     tables({"C#DIL", "0 1", "10 2", "20 3", "30 4", "40 5", "50 6"});
     RDVCO();
     const Lines l = listing();
-    // Checked with gfortran; its heading line lacks the blanks of the final 4X, which ours keeps.
+    // Checked with gfortran: the heading line ends without the blanks of its final 4X.
     std::string heading = " TYPE NAME" + std::string(8, ' ');
     std::string first = " CON DIL         ";
     for (int k = 0; k < 5; ++k) heading += "     TIME    VALUE    ";
+    heading.resize(heading.size() - 4);
     for (const char* pair : {"      0.00    1.00    ", "     10.00    2.00    ", "     20.00    3.00    ",
                              "     30.00    4.00    ", "     40.00    5.00    "})
         first += pair;

@@ -37,47 +37,6 @@ long describedCount(const std::regex& line) {
     return n;
 }
 
-std::string trimmed(const std::string& s) {
-    const auto b = s.find_first_not_of(' ');
-    return b == std::string::npos ? "" : s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
-// One calculation of a CSV file: its column names and its rows of values.
-struct CsvCalc {
-    std::vector<std::string> columns;
-    std::vector<std::vector<double>> rows;
-    double at(std::size_t row, const std::string& name) const {
-        const auto it = std::find(columns.begin(), columns.end(), name);
-        if (it == columns.end()) {
-            ADD_FAILURE() << "no column " << name;
-            return 0.0;
-        }
-        return rows.at(row).at(static_cast<std::size_t>(it - columns.begin()));
-    }
-};
-
-std::vector<std::string> splitCommas(const std::string& l) {
-    std::vector<std::string> f;
-    std::stringstream s(l);
-    for (std::string x; std::getline(s, x, ',');) f.push_back(x);
-    return f;
-}
-
-std::vector<CsvCalc> csvCalcs(const Lines& csv) {
-    std::vector<CsvCalc> calcs;
-    for (const auto& l : csv) {
-        if (l.starts_with("Time    ,")) {
-            calcs.emplace_back();
-            for (const auto& f : splitCommas(l)) calcs.back().columns.push_back(trimmed(f));
-        } else if (!calcs.empty() && l.size() > 8 && l[7] == ',') {
-            std::vector<double> row;
-            for (const auto& f : splitCommas(l)) row.push_back(std::stod(f));
-            calcs.back().rows.push_back(row);
-        }
-    }
-    return calcs;
-}
-
 // The example, run once for all its tests.
 class Example : public ::testing::Test {
 protected:
@@ -243,6 +202,29 @@ TEST(ShippedProgram, LoadsItsModelFileAndEndsIntOk) {
     for (const auto& line : l) listed += std::regex_search(line, std::regex(R"(^ [A-Z0-9]{1,4} *\) )")) ? 1 : 0;
     EXPECT_EQ(listed, reactions);
     EXPECT_EQ(countPrefix(l, " CODE LENGTH ="), 1);
+}
+
+// CB4's photolysis factors of ALD2, OPEN and MGLY are named coefficients: the model summary lists
+// their defaults, a calculation block sets them, and the coefficient table shows the value in force.
+TEST(ShippedProgram, PhotolysisFactorsAreListedAndSetPerCalculation) {
+    TempDir dir("ShippedFactors");
+    copyModel("KIVO77", dir.path());
+    writeLines(dir.path() / "RUN.INT",
+               {"FACTORS", "WRITCO", ".", "FJALD2 4.5E-4", "FJOPEN 0.5", "FJMGLY 1.25", ".TEND 0", ".INT", ".TEND 0",
+                ".INT"});
+    ASSERT_EQ(runIn(dir.path(), KIVO_SHIPPED, "RUN"), 0) << readFile(dir.path() / "error.txt");
+    EXPECT_EQ(readLines(dir.path() / "STATUS.TMP"), Lines{"INT OK"});
+    const std::string listing = readFile(dir.path() / "RUN.OUT");
+    for (const char* d : {"#FJALD2   = 4.600E-04", "#FJOPEN   =  9.04", "#FJMGLY   =  9.64"})
+        EXPECT_NE(listing.find(d), std::string::npos) << d << " among the model's coefficients";
+    // The first calculation's values, then the defaults again in the second.
+    std::vector<std::size_t> at;
+    for (const char* v : {"FJALD2    4.5000E-04", "FJOPEN    0.5000", "FJMGLY     1.250", "FJALD2    4.6000E-04",
+                          "FJOPEN     9.040", "FJMGLY     9.640"}) {
+        at.push_back(listing.find(v));
+        EXPECT_NE(at.back(), std::string::npos) << v << " in a coefficient table";
+    }
+    EXPECT_LT(at[2], at[3]) << "the set values come first";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The mechanism description as read from its text file, before any index is assigned.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,7 @@ struct Description {
     std::vector<ReactionDecl> reactions;
     std::vector<LetDecl> lets;
     std::vector<std::string> dataFiles;  // files read besides the description
+    std::set<std::string> unread;        // names on lines that could not be read
 };
 
 // Reads the description; every error goes to diag with its line.
