@@ -10,6 +10,7 @@
 // than 51 characters (or an empty one) makes the open fail.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -99,6 +100,11 @@ private:
 // Opens a text file on channel ch (closing whatever was open there). False when it cannot be opened.
 bool openText(int ch, std::string_view name, TextOpen mode);
 bool openRecord(int ch, std::string_view name, RecordOpen mode);
+
+// Free-format input of one 16-bit integer: the first item from the channel's next record on, blank
+// lines passed over. False when the file holds no item; an item that is not an integer is an
+// unchecked read failure (the fault report).
+bool readFirstInteger(int ch, std::int16_t& value);
 
 bool isOpen(int ch);
 TextChannel& text(int ch);  // an unopened channel or a record channel is an internal fault
