@@ -65,19 +65,6 @@ protected:
         PlotterTest::TearDown();
     }
 
-    // Reads the specification and calls the loader for each used calc source, as the main flow
-    // does; the exit code of a stop, or -1.
-    int load(const Lines& spec) {
-        const int code = read(spec);
-        if (code != -1) return code;
-        const PlotState& s = state();
-        for (int j = 1; j <= s.sources.NSRC; ++j) {
-            if (!s.sources.SRCUSED(j) || s.sources.SRCTYPE(j) != 1) continue;
-            const int c = run([&] { GETCAL(j, s.sources.SRCFILE(j), s.reader.WARN, s.reader.XFAC, s.reader.YFAC); });
-            if (c != -1) return c;
-        }
-        return -1;
-    }
     // One source with the request word and one channel O3 of it.
     int loadO3(const std::string& request, const Lines& header = {}) {
         Lines spec{"T"};
