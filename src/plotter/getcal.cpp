@@ -277,10 +277,11 @@ struct UsedChannel {
     float factor = 1.0F;
     bool relative = false;  // the factor is still to be taken from the first value
 };
+using UsedChannels = kivo::Arr1<UsedChannel, MAXCHS, "USEDFAC">;
 
 // Matches the source's channels to the calc's names; the count of used channels, or -1 when more
 // than MAXCHS are asked for (reported).
-int matchChannels(int J, std::int16_t nch, const Request& r, bool warn, std::vector<UsedChannel>& used) {
+int matchChannels(int J, std::int16_t nch, const Request& r, bool warn, UsedChannels& used) {
     PlotState& s = state();
     SourceChannelTable& sc = s.sourceChannels;
     CalcLoadArea& a = s.load;
@@ -304,19 +305,18 @@ int matchChannels(int J, std::int16_t nch, const Request& r, bool warn, std::vec
         }
         a.USEDCH(n) = static_cast<std::int16_t>(found);
         a.USEDPCH(n) = sc.DPCH(k);
-        used.push_back({sc.DFAC(k), sc.DREL(k)});
+        used(n) = {sc.DFAC(k), sc.DREL(k)};
     }
     return n;
 }
 
 // Reads the data records into spaced blocks of the plot data table and appends them. `next`
 // reads one record's time and nch values into the work area; false at the end of the data.
-void loadRecords(const Request& r, int nch, std::vector<UsedChannel>& used, float xfac, float yfac,
+void loadRecords(const Request& r, int nch, int nused, UsedChannels& used, float xfac, float yfac,
                  const std::function<bool(float&, int)>& next, const std::function<void()>& closeFile) {
     PlotState& s = state();
     PlotDataTable& d = s.data;
     const CalcLoadArea& a = s.load;
-    const int nused = static_cast<int>(used.size());
     const int room = (MAXDAT - d.NDAT) / nused;
     int n = 0;
     float time = 0.0F;
@@ -329,7 +329,7 @@ void loadRecords(const Request& r, int nch, std::vector<UsedChannel>& used, floa
             stopProgram(0, {}, StopText::None);
         }
         for (int m = 1; m <= nused; ++m) {
-            UsedChannel& u = used[static_cast<std::size_t>(m - 1)];
+            UsedChannel& u = used(m);
             const float v = a.VALUES(a.USEDCH(m));
             if (u.relative) {
                 u.factor = v == 0.0F ? 1.0F : 1.0F / v;
@@ -386,14 +386,14 @@ void loadCalc(int J, const Request& r, bool warn, float xfac, float yfac, const 
             say("INCREASE MAXCCH IN GETCAL");
             return;
     }
-    std::vector<UsedChannel> used;
+    UsedChannels used;
     const int nused = matchChannels(J, nch, r, warn, used);
     if (nused <= 0) {
         closeFile();
         if (nused == 0 && warn) say("No references to calc ", fileWord(r));
         return;
     }
-    loadRecords(r, nch, used, xfac, yfac, next, closeFile);
+    loadRecords(r, nch, nused, used, xfac, yfac, next, closeFile);
 }
 
 void loadFromCalcFile(int J, Request& r, bool warn, float xfac, float yfac) {
