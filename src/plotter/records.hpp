@@ -19,14 +19,14 @@ using kivo::Text;
 
 // Program limits.
 constexpr int MXDRUN = 40;   // data sources
+constexpr int MAXCCH = 300;  // channels of one loaded calc or run
+constexpr int MAXCHS = 50;   // channels used from one loaded calc or run
 constexpr int MAXSET = 99;   // sets
 constexpr int MAXTXT = 120;  // TEXT items
 constexpr int MXCHAN = 400;  // plot channels
 constexpr int MXDCHN = 120;  // source channels
 constexpr int MAXDAT = 4000; // points of the plot data table
 constexpr int MAXBUF = 2000; // point buffer of one curve (1998 points and an error bar)
-constexpr int MAXCCH = 300;  // channels of one loaded calc or run
-constexpr int MAXCHS = 50;   // channels used from one loaded calc or run
 
 // Codes that stand for words in coordinates; stored values above DATA_THRESHOLD are data.
 constexpr float DATA_THRESHOLD = -9.0E9F;
@@ -144,6 +144,15 @@ struct SourceChannelTable {
     std::int16_t NDCHN = 0;
 };
 
+// The loaders' work area: one data record, the used channels and the channel names of the file
+// being loaded.
+struct CalcLoadArea {
+    Arr1<float, MAXCCH, "VALUES"> VALUES;         // the values of one data record
+    Arr1<std::int16_t, MAXCHS, "USEDCH"> USEDCH;  // per used channel: its index in the file
+    Arr1<std::int16_t, MAXCHS, "USEDPCH"> USEDPCH;  // and its plot channel
+    Arr1<Text<16>, MAXCCH, "CNAMES"> CNAMES;      // the file's channel names
+};
+
 // Every point the program plots.
 struct PlotDataTable {
     std::int16_t NDAT = 0;  // points in use
@@ -153,15 +162,6 @@ struct PlotDataTable {
     Arr2<float, MAXDAT, 4, "DATA"> DATA;        // X, Y, e1, e2 per point; the Y values contiguous
     bool T0FLAG = true;     // measured points before T0 are plotted
     bool TENDFLAG = true;   // measured points after TEND are plotted
-};
-
-// The loaders' work area: one data record, the used channels and the channel names of the file
-// being loaded.
-struct CalcLoadArea {
-    Arr1<float, MAXCCH, "VALUES"> VALUES;         // the values of one data record
-    Arr1<std::int16_t, MAXCHS, "USEDCH"> USEDCH;  // per used channel: its index in the file
-    Arr1<std::int16_t, MAXCHS, "USEDPCH"> USEDPCH;  // and its plot channel
-    Arr1<Text<16>, MAXCCH, "CNAMES"> CNAMES;      // the file's channel names
 };
 
 struct PlotState {
