@@ -49,6 +49,15 @@ inline std::vector<Bytes> decodeRecords(const Bytes& file, const std::string& wh
     return records;
 }
 
+inline Bytes encodeRecords(const std::vector<Bytes>& records) {
+    Bytes file{0xFC};
+    for (const Bytes& r : records) {
+        for (const std::uint8_t b : r) appendEscaped(file, b);
+        file.push_back(0xFE);
+    }
+    return file;
+}
+
 // One record's values, little-endian: 16-bit integers, IEEE single reals, blank-padded texts.
 struct Record {
     Bytes bytes;
@@ -69,14 +78,5 @@ struct Record {
         return *this;
     }
 };
-
-inline Bytes encodeRecords(const std::vector<Bytes>& records) {
-    Bytes file{0xFC};
-    for (const Bytes& r : records) {
-        for (const std::uint8_t b : r) appendEscaped(file, b);
-        file.push_back(0xFE);
-    }
-    return file;
-}
 
 }  // namespace testcodec
