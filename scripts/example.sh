@@ -22,11 +22,12 @@ case "$first" in
   "INT OK"*) ;;
   *) fail "STATUS.TMP says \"$first\" (see $run/CHAMBER.OUT)" ;;
 esac
-for f in CHAMBER.OUT CALC0001.CDT CHAMBER.CSV; do
+for f in CHAMBER.OUT CALC0001.CDT CHAMBER.EXT CHAMBER.CSV; do
   [ -s "$f" ] || fail "$run/$f is missing"
 done
 echo "example: the run ended INT OK. Maxima (ppm, at minutes) from STATUS.TMP:"
 tr -d '\r' <STATUS.TMP | sed -n 's/^MAX /  /p'
 echo "  listing:          $run/CHAMBER.OUT"
 echo "  calc data file:   $run/CALC0001.CDT (calc number 1, logged in $run/CALC.LOG)"
+echo "  calc list file:   $run/CHAMBER.EXT (the calculation by its name, EXPT1)"
 echo "  CSV file:         $run/CHAMBER.CSV"

@@ -1,8 +1,6 @@
 // STOREC and CSVFILE: calc numbers, the calc logs, and the headers of the stored calc files.
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
-#include <system_error>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,32 +42,9 @@ CalcFileState& calcFileState() {
     stopProgram(0, text);
 }
 
-// The first item of a list-directed read as a 16-bit integer; false when the file holds no item.
-bool firstListInteger(io::TextChannel& in, std::int16_t& value) {
-    std::string line;
-    for (;;) {
-        const fmt::ReadStatus st = in.readRecord(line);
-        if (st == fmt::ReadStatus::End) return false;
-        if (st == fmt::ReadStatus::Error) ioFault("read error", chan::PARAMFILE);
-        const std::size_t first = line.find_first_not_of(" \t");
-        if (first == std::string::npos) continue;
-        const std::size_t end = line.find_first_of(" \t,/", first);
-        const std::string_view item = std::string_view(line).substr(first, end - first);
-        const bool plus = item.starts_with('+');
-        const std::string_view digits = plus ? item.substr(1) : item;
-        const char* stop = digits.data() + digits.size();
-        std::int16_t v = 0;
-        const auto [at, ec] = std::from_chars(digits.data(), stop, v);
-        if (ec != std::errc() || at != stop || (plus && digits.starts_with('-')))
-            ioFault("bad integer in list input", chan::PARAMFILE);
-        value = v;
-        return true;
-    }
-}
-
 void readLastCalc(RunControl& rc, const FileNames& f) {
     if (!io::openText(chan::PARAMFILE, calcPrmName(f), io::TextOpen::ReadOrCreateEmpty)) openFailure(TEXT_PRM_OPEN);
-    if (!firstListInteger(io::text(chan::PARAMFILE), rc.LASTCALC)) {
+    if (!io::readFirstInteger(chan::PARAMFILE, rc.LASTCALC)) {
         rc.LASTCALC = 0;
         io::text(chan::PARAMFILE).writeRecord("    0");
         io::console().writeFree(f.CALDIR.trimmed(), "CALC.PRM Initialized.");

@@ -11,6 +11,7 @@
 // than 51 characters (or an empty one) makes the open fail.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -103,6 +104,11 @@ private:
 bool openText(int ch, std::string_view name, TextOpen mode);
 bool openRecord(int ch, std::string_view name, RecordOpen mode);
 bool openStream(int ch, std::string_view name, StreamOpen mode);
+
+// Free-format input of one 16-bit integer: the first item from the channel's next record on, blank
+// lines passed over. False when the file holds no item; an item that is not an integer is an
+// unchecked read failure (the fault report).
+bool readFirstInteger(int ch, std::int16_t& value);
 
 bool isOpen(int ch);
 TextChannel& text(int ch);  // an unopened channel or a record channel is an internal fault

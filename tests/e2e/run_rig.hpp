@@ -145,27 +145,7 @@ inline std::vector<CsvCalc> csvCalcs(const Lines& csv) {
 using testcodec::decodeRecords;
 using testcodec::encodeRecords;
 
-// Builds one record's values.
-struct Record {
-    Bytes bytes;
-    Record& i2(std::int16_t v) {
-        const auto u = static_cast<std::uint16_t>(v);
-        bytes.push_back(static_cast<std::uint8_t>(u & 0xFF));
-        bytes.push_back(static_cast<std::uint8_t>(u >> 8));
-        return *this;
-    }
-    Record& r4(float v) {
-        std::uint32_t u = 0;
-        std::memcpy(&u, &v, sizeof u);
-        for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<std::uint8_t>(u >> (8 * k)));
-        return *this;
-    }
-    Record& text(const std::string& s, std::size_t width) {
-        const std::string p = padded(s, width);
-        bytes.insert(bytes.end(), p.begin(), p.end());
-        return *this;
-    }
-};
+using testcodec::Record;
 
 using testcodec::RecordReader;
 

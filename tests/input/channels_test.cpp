@@ -285,6 +285,36 @@ TEST_F(ChannelsTest, FreeFormatLinesBreakBeforeColumn80) {
     EXPECT_EQ(fileText("FREE.OUT"), expected);
 }
 
+// The last calc number of CALC.PRM is read this way by both programs.
+TEST_F(ChannelsTest, FirstFreeFormatInteger) {
+    const struct {
+        const char* content;
+        int value;  // -99: no item; -98: a read fault
+    } cases[] = {
+        {"    0\r\n", 0},     {"   42\r\n", 42},      {"\r\n  \r\n -7, 3\r\n", -7}, {"+5/ comment\r\n", 5},
+        {"", -99},            {" \r\n\t\r\n", -99},  {"abc\r\n", -98},            {"4.5\r\n", -98},
+        {",5\r\n", -98},     {"99999\r\n", -98},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        writeBytes("P.TXT", std::vector<unsigned char>(c.content, c.content + std::string_view(c.content).size()));
+        ASSERT_TRUE(openText(3, "P.TXT", TextOpen::ReadExisting));
+        std::int16_t v = 123;
+        int got = 0;
+        try {
+            got = readFirstInteger(3, v) ? v : -99;
+        } catch (const FaultReport& f) {
+            got = -98;
+            EXPECT_EQ(f.channel, 3);
+        }
+        EXPECT_EQ(got, c.value);
+        if (c.value == -99) {
+            EXPECT_EQ(v, 123);
+        }
+        close(3);
+    }
+}
+
 TEST_F(ChannelsTest, KeyboardSourceForTests) {
     std::vector<std::string> lines{"RUN1", "@IN2"};
     setKeyboardSource([&lines](std::string& l) {
