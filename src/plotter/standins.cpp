@@ -9,8 +9,7 @@
 
 namespace krt {
 
-// The loaders leave their sources' channels without data, the Y function changes nothing.
-void GETCAL(int, const Text<40>&, bool, float, float) {}
+// The measured-run loader leaves its sources' channels without data, the Y function changes nothing.
 void GETTLM(int, const Text<40>&, bool, float, float) {}
 void FUNCTY(int, float*, const Text<60>&, int) {}
 
