@@ -24,7 +24,6 @@ using kivo::PARSE0;
 using kivo::PARSE1;
 using kivo::PARSI4;
 using kivo::StopText;
-using kivo::stopProgram;
 namespace io = kivo::io;
 namespace fmt = kivo::fmt;
 
@@ -326,7 +325,7 @@ void loadRecords(const Request& r, int nch, int nused, UsedChannels& used, float
             closeFile();
             say("Can't read all time data for calc ", fileWord(r));
             say("INCREASE MAXDAT");
-            stopProgram(0, {}, StopText::None);
+            inputStop({}, StopText::None);
         }
         for (int m = 1; m <= nused; ++m) {
             UsedChannel& u = used(m);

@@ -336,7 +336,7 @@ TEST_F(Getcal, RoomInThePlotDataTable) {
             EXPECT_EQ(points(4).back(), (Point{333, 3, U, U}));
             EXPECT_EQ(points(3).front(), (Point{1, 2, U, U}));
         } else {
-            EXPECT_EQ(code, 0);
+            EXPECT_EQ(code, kExitInputStop);
             EXPECT_EQ(console(), (Lines{"Can't read all time data for calc #1", "INCREASE MAXDAT"}));
             EXPECT_FALSE(kivo::io::isOpen(chan::LOADFILE));
         }
