@@ -3,7 +3,6 @@
 // to CALC.PRM, or by run name through a calc list file.
 #include <bit>
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <span>
 #include <string>
@@ -195,31 +194,6 @@ ListResult readCalcList(Request& r, const Text<8>& runName, int nameLength, Text
 
 // ---- Plain byte access to collection files ----
 
-// A calc collection file: plain bytes, little-endian values, read at positions counted from 1.
-class ByteFile {
-public:
-    ByteFile() = default;
-    ByteFile(const ByteFile&) = delete;
-    ByteFile& operator=(const ByteFile&) = delete;
-    ~ByteFile() { close(); }
-
-    bool open(std::string_view raw) {
-        const std::string name = io::fileName(raw);
-        if (name.empty() || !io::fileExists(name)) return false;
-        f_ = std::fopen(name.c_str(), "rb");
-        return f_ != nullptr;
-    }
-    bool seek(std::int32_t position) { return position >= 1 && std::fseek(f_, position - 1L, SEEK_SET) == 0; }
-    bool read(std::span<std::uint8_t> bytes) { return std::fread(bytes.data(), 1, bytes.size(), f_) == bytes.size(); }
-    void close() {
-        if (f_ != nullptr) std::fclose(f_);
-        f_ = nullptr;
-    }
-
-private:
-    std::FILE* f_ = nullptr;
-};
-
 std::int16_t int16At(const std::uint8_t* b) { return static_cast<std::int16_t>(b[0] | (b[1] << 8)); }
 
 float realAt(const std::uint8_t* b) {
@@ -257,16 +231,21 @@ Header calcFileHeader(std::int16_t& nch) {
     return takeNames(bytes.data() + 2, int16At(bytes.data()), bytes.size() - 2, nch);
 }
 
-Header entryHeader(ByteFile& f, std::int32_t position, std::int16_t& nch) {
+// All of bytes from the stream; false at the end of the file.
+bool readAll(io::ByteStream& f, std::span<std::uint8_t> bytes) { return f.read(bytes) == bytes.size(); }
+
+// Positions in a collection file count from 1.
+Header entryHeader(io::ByteStream& f, std::int32_t position, std::int16_t& nch) {
     std::vector<std::uint8_t> bytes(LABEL_BYTES);
-    if (!f.seek(position) || !f.read(std::span(bytes.data(), HEAD_BYTES))) return Header::HeadError;
-    if (!f.read(bytes)) return Header::LabelError;
+    if (position < 1 || !f.seek(position - 1L) || !readAll(f, std::span(bytes.data(), HEAD_BYTES)))
+        return Header::HeadError;
+    if (!readAll(f, bytes)) return Header::LabelError;
     std::uint8_t count[2];
-    if (!f.read(count)) return Header::NamesError;
+    if (!readAll(f, count)) return Header::NamesError;
     const std::int16_t n = int16At(count);
     if (n < 0 || n > MAXCCH) return takeNames(nullptr, n, 0, nch);
     bytes.resize(static_cast<std::size_t>(n) * NAME_BYTES);
-    if (!f.read(bytes)) return Header::NamesError;
+    if (!readAll(f, bytes)) return Header::NamesError;
     return takeNames(bytes.data(), n, bytes.size(), nch);
 }
 
@@ -419,20 +398,21 @@ void loadFromCalcFile(int J, Request& r, bool warn, float xfac, float yfac) {
 void loadFromCollection(int J, Request& r, bool warn, float xfac, float yfac) {
     r.path = r.collection.isBlank() ? trim(loader().calcDir.view()) + trim(loader().listName.view()) + ".CDL"
                                     : trim(r.collection.view());
-    ByteFile f;
-    if (!f.open(r.path)) return openFailure(r, warn, r.path);
+    if (!io::fileExists(r.path) || !io::openStream(chan::LOADFILE, r.path, io::StreamOpen::ReadExisting))
+        return openFailure(r, warn, r.path);
+    io::ByteStream& f = io::stream(chan::LOADFILE);
     std::vector<std::uint8_t> bytes;
     const auto header = [&](std::int16_t& nch) { return entryHeader(f, r.position, nch); };
     // The end of the file or a short record ends an entry, so the last one needs no end record.
     const auto next = [&](float& time, int nch) {
         bytes.resize(4 + 4 * static_cast<std::size_t>(nch));
-        if (!f.read(bytes)) return false;
+        if (!readAll(f, bytes)) return false;
         time = realAt(bytes.data());
         CalcLoadArea& a = state().load;
         for (int i = 1; i <= nch; ++i) a.VALUES(i) = realAt(bytes.data() + 4 * i);
         return true;
     };
-    loadCalc(J, r, warn, xfac, yfac, header, next, [&] { f.close(); });
+    loadCalc(J, r, warn, xfac, yfac, header, next, [] { io::close(chan::LOADFILE); });
 }
 
 // The calc number of CALC.PRM added to a relative one; false when there is none (reported).
