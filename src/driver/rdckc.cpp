@@ -1,4 +1,5 @@
 // RDCKC: one calculation block, from the restore of the defaults to its ".INT", ".END" or the end of input.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -50,7 +51,6 @@ constexpr std::int16_t NO_ALOFT = -9999;
 constexpr float DEG = 0.01745329F;         // radians per degree
 constexpr float MIN_PER_RAD = 229.18312F;  // 720 / pi: minutes of the half day per radian
 constexpr float FORCE_REFRESH = -1.6E38F;  // a time no evaluation takes
-constexpr int SOLAR_LINES = 7;             // lines of each group of solar-model coefficients
 
 enum class Outcome { NextLine, Return, EndOfInput };
 
@@ -183,31 +183,22 @@ Outcome skipVaryingTables() {
     }
 }
 
-// Inline spectral data after ".SD-": a label line, then points up to "#END" or blank columns 1-8.
-Outcome skipInlineSpectrum() {
-    INBUF("SDIST: ", 7);
-    if (endOfInput()) return Outcome::EndOfInput;
-    if (line().startsWith("#END")) return Outcome::NextLine;
-    for (;;) {
-        INBUF("SDIST: ", 7);
-        if (endOfInput()) return Outcome::EndOfInput;
-        if (line().startsWith("#END") || line().sub(1, 8) == "        ") return Outcome::NextLine;
+// ".SD-name" or ".SD-" alone (inline data): a new spectrum, whose rates the block's next SETPHK
+// computes. A failed read keeps the rates the block had.
+Outcome readSpectrum() {
+    ProgramState& ps = state();
+    RunControl& rc = ps.run;
+    const std::string_view rest = line().sub(5, 80);
+    const std::size_t first = std::min(rest.find_first_not_of(' '), rest.size());
+    ps.names.SDFILE.assign(rest.substr(first));
+    const bool pending = rc.PHKNEW;
+    rc.PHKNEW = true;
+    SDREAD();
+    if (rc.IERR == 2) {
+        ++rc.NERR;
+        rc.PHKNEW = pending;
     }
-}
-
-// The solar-model coefficient lines after ".SOLPARM": seven lines for each of five quantities.
-Outcome skipSolarCoefficients() {
-    if (state().run.NOCHEM) return Outcome::NextLine;  // the model reads none with chemistry off
-    const struct {
-        const char* prompt;
-        std::int16_t length;
-    } groups[] = {{"NEWSOL(WL): ", 12}, {"NEWSOL(A): ", 11}, {"NEWSOL(B): ", 11}, {"NEWSOL(E): ", 11}, {"NEWSOL(F): ", 11}};
-    for (const auto& g : groups) {
-        for (int k = 1; k <= SOLAR_LINES; ++k) {
-            INBUF(g.prompt, g.length);
-            if (endOfInput()) return Outcome::EndOfInput;
-        }
-    }
+    if (ps.names.SDFILE.isBlank() && endOfInput()) return Outcome::EndOfInput;
     return Outcome::NextLine;
 }
 
@@ -386,9 +377,7 @@ Outcome classify() {
             if (md.NPHOTK == 0) {
                 badLine();
             } else {
-                // Inline data follow when no file is named.
-                const bool inlineData = LINE.sub(5, 16) == "            ";
-                return laterStage(inlineData ? skipInlineSpectrum : nullptr, ".SD- (SPECTRAL DISTRIBUTIONS)");
+                return readSpectrum();
             }
         } else if (LINE.startsWith(".VARYCO")) {
             return laterStage(skipVaryingTables, ".VARYCO (TIME-VARYING COEFFICIENTS)");
@@ -410,7 +399,8 @@ Outcome classify() {
             listing().writeFree(" ** LUMP NOT SUPPORTED **");
             badLine();
         } else if (LINE.startsWith(".SOLPARM")) {
-            return laterStage(skipSolarCoefficients, ".SOLPARM (SOLAR-MODEL COEFFICIENTS)");
+            NEWPHK(-1.0F);
+            if (endOfInput()) return Outcome::EndOfInput;
         } else if (LINE.startsWith(".LOGMAX")) {
             md.NMAX = static_cast<std::int16_t>(std::abs(md.NMAX));
         } else if (LINE.startsWith(".NOLOGMAX")) {

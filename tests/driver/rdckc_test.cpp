@@ -379,7 +379,8 @@ TEST_F(Rdckc, HeadingAndEchoFollowEcho) {
     block();
     const Lines l = listing();
     const Lines expected = {"\f", "TEST MODEL", "", " INITIAL CONDITIONS AND PARAMETERS SPECIFIED", "", " ",
-                            " INPUT = \"A 2\"", "", " ", " CALC ONE" + std::string(56, ' ') + "01/02/03 (04:05)"};
+                            " INPUT = \"A 2\"", "", " ", " CALC ONE" + std::string(56, ' ') + "01/02/03 (04:05)",
+                            "+"};  // the constant-light photolysis step
     EXPECT_EQ(l, expected);
 
     startProgram();
@@ -392,20 +393,17 @@ TEST_F(Rdckc, HeadingAndEchoFollowEcho) {
 
 TEST_F(Rdckc, CommandsOfLaterStagesAreRefusedWithAReason) {
     ProgramState& ps = state();
-    input({".VARYCO", "L#DIL", "0 1", "60 2", "#END",              // tables skipped to their end
-           ".SD-", "INLINE LABEL", "0.30 1.0", "0.40 1.0", "#END",  // inline spectrum
-           ".SD-SUNLIGHT", ".GETALO 3", ".GETALO3", ".GET 2 30", ".GET 0 30", ".SOLPARM", "A 5", ".INT"});
-    ps.run.NOCHEM = true;  // the solar-model lines are not read then
-    EXPECT_EQ(block(), 8);
+    input({".VARYCO", "L#DIL", "0 1", "60 2", "#END",  // tables skipped to their end
+           ".GETALO 3", ".GETALO3", ".GET 2 30", ".GET 0 30", "A 5", ".INT"});
+    EXPECT_EQ(block(), 5);
     EXPECT_EQ(ps.model.X(1), 5.0F);
     EXPECT_FALSE(ps.run.NEWVCO);
     const Lines l = listing();
     for (const char* text : {" ** .VARYCO (TIME-VARYING COEFFICIENTS) IS NOT AVAILABLE IN THIS VERSION **",
-                             " BAD LINE = \".VARYCO\"", " BAD LINE = \".SD-\"", " BAD LINE = \".SD-SUNLIGHT\"",
-                             " ** .SD- (SPECTRAL DISTRIBUTIONS) IS NOT AVAILABLE IN THIS VERSION **",
+                             " BAD LINE = \".VARYCO\"",
                              " BAD LINE = \".GETALO 3\"", " BAD LINE = \".GETALO3\"", " BAD LINE = \".GET 2 30\"",
                              " ** .GET (INITIAL VALUES FROM A STORED CALC) IS NOT AVAILABLE IN THIS VERSION **",
-                             " BAD LINE = \".GET    0\"", " BAD LINE = \".SOLPARM\""})
+                             " BAD LINE = \".GET    0\""})
         EXPECT_TRUE(hasLine(l, text)) << text;
 }
 
