@@ -83,8 +83,10 @@ struct Group {
 };
 
 void reportSolparm(const std::string& what) {
-    io::text(chan::LISTING).writeFree(" ** .SOLPARM ", what, "; SOLAR-MODEL COEFFICIENTS UNCHANGED **");
-    io::console().writeFree("INPUT ERROR.  .SOLPARM ", what);
+    io::TextChannel& listing = io::text(chan::LISTING);
+    listing.writeRecord(" ** .SOLPARM " + what + " **");
+    listing.writeRecord(" ** SOLAR-MODEL COEFFICIENTS UNCHANGED **");
+    io::console().writeFree("INPUT ERROR.  .SOLPARM " + what);
     ++state().run.NERR;
 }
 
@@ -138,7 +140,7 @@ void NEWSOL() {
             for (int v = 7 * k; v < std::min(7 * (k + 1), g.count); ++v) values.add(g.values[v]);
             const std::string_view text = inputLine().LINE.sub(1, 80);
             if (unreadable.empty() && fmt::readLine(g.layout, text, values) != fmt::ReadStatus::Ok)
-                unreadable = "LINE " + std::to_string(read) + " (" + std::string(g.prompt).substr(0, 10) +
+                unreadable = "LINE " + std::to_string(read) + " (" + std::string(g.prompt, g.promptLength - 2) +
                              ") UNREADABLE: \"" + std::string(inputLine().LINE.trimmed()) + "\"";
         }
     }
