@@ -13,15 +13,6 @@ class Spectra : public PhotolysisTest {
 protected:
     static const SpectralDistribution& sd() { return spectrum(); }
     static int nswl() { return state().run.NSWL; }
-    // The run input from here on: the given lines.
-    static void input(const std::vector<std::string>& lines) {
-        std::string text;
-        for (const auto& l : lines) text += l + "\r\n";
-        writeFile("IN.INT", text);
-        INITIN(3);
-        inputLine().LINE = "IN.INT";
-        FILEIN();
-    }
 };
 
 TEST_F(Spectra, AFileGivesThePointsInIntervalForm) {

@@ -115,14 +115,6 @@ protected:
         group(f, "%11.5f");
         return lines;
     }
-    static void input(const std::vector<std::string>& lines) {
-        std::string text;
-        for (const auto& l : lines) text += l + "\r\n";
-        writeFile("IN.INT", text);
-        INITIN(3);
-        inputLine().LINE = "IN.INT";
-        FILEIN();
-    }
 };
 
 TEST_F(SolarModel, FluxAndRatesAtHighAndLowSun) {

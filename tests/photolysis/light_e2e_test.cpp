@@ -1,0 +1,110 @@
+// Runs of the programs under time-of-day light: a day of the photo test mechanism under the built-in
+// sun against the integral of its photolysis rate, and the shipped mechanism's J(NO2) at noon
+// against the reference value of the photolysis data.
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../e2e/run_rig.hpp"
+
+namespace e2e {
+namespace {
+
+constexpr double PI = 3.14159265358979;
+constexpr double CZ0 = 0.207812;
+constexpr double CZMIN = 1.0E-6;
+
+// The built-in solar model over the photo mechanism's set (1.0E-19 cm2 on 0.30-0.40 um, model
+// intervals 2 to 21): A, B, E, F of each interval, written out here from the model's table.
+const double MODEL[20][4] = {
+    {4.98E16, 3.037, 0.044, 2.0}, {6.13E16, 1.981, 0.043, 2.0}, {7.33E16, 1.354, 0.035, 2.0},
+    {7.54E16, 1.057, 0.034, 2.0}, {8.06E16, 0.896, 0.034, 1.8}, {1.04E17, 0.791, 0.032, 1.6},
+    {1.03E17, 0.722, 0.030, 1.5}, {9.68E16, 0.671, 0.027, 1.5}, {1E17, 0.634, 0.025, 1.5},
+    {9.75E16, 0.605, 0.023, 1.5}, {1.08E17, 0.578, 0.020, 1.5}, {9.69E16, 0.556, 0.018, 1.5},
+    {1.05E17, 0.533, 0.016, 1.5}, {1.26E17, 0.513, 0.015, 1.5}, {1.12E17, 0.495, 0.013, 1.5},
+    {1.22E17, 0.476, 0.011, 1.5}, {9.96E16, 0.458, 0.010, 1.5}, {1.08E17, 0.443, 0.009, 1.5},
+    {1.1E17, 0.429, 0.008, 1.5},  {1.31E17, 0.414, 0.007, 1.5}};
+
+double jPhoto(double cosz) {
+    double s = 0.0;
+    for (const auto& m : MODEL) {
+        const double c = std::max(cosz, CZ0);
+        const double f = m[0] * std::exp(-m[1] * std::sqrt((1.0 + m[2]) / (c * c + m[2])));
+        s += cosz >= CZ0 ? f : f * std::pow(cosz / CZ0, m[3]);
+    }
+    return 1.0E-19 * s;
+}
+
+// cos Z at minutes after midnight tod, from the textbook hour angle, never below CZMIN.
+double cosZenith(double lat, double dec, double tod) {
+    const double d = PI / 180.0;
+    const double c = std::sin(lat * d) * std::sin(dec * d) - std::cos(lat * d) * std::cos(dec * d) * std::cos(tod * PI / 720.0);
+    return std::max(c, CZMIN);
+}
+
+// The integral of light x J from t0 to t1 (minutes of the run), by Simpson's rule on a fine grid.
+double integralOfJ(double lat, double dec, double tstart, double light, double t0, double t1) {
+    const int n = 20000;
+    const double h = (t1 - t0) / n;
+    double s = 0.0;
+    for (int k = 0; k <= n; ++k) {
+        const double w = k == 0 || k == n ? 1.0 : (k % 2 == 1 ? 4.0 : 2.0);
+        s += w * light * jPhoto(cosZenith(lat, dec, tstart + t0 + k * h));
+    }
+    return s * h / 3.0;
+}
+
+class SolarRuns : public RunDir {};
+
+TEST_F(SolarRuns, ADayOfPhotolysisFollowsTheIntegralOfJ) {
+    // From 5 am (just after sunrise) to 7 pm (just before sunset) at the default latitude and
+    // declination, the light scaled to a hundredth so that A lasts the day. A -> B at J; C grows at
+    // J x Q (Q = 2.0E-3).
+    ASSERT_EQ(run(KIVO_PHOTO, "PHOTO",
+                  {"PHOTO DAY", "SUN", "EPS=1E-6", "SAVE", ".", "A 1.0", "#LIGHT1 0.01", ".TSTART 300",
+                   ".TEND 840", ".DPR 60", ".INT"}),
+              0);
+    ASSERT_EQ(status().at(0), "INT OK");
+    const std::vector<Bytes> records = decodeRecords(readBytes(at("CALC0001.CDT")));
+    ASSERT_EQ(records.size(), 3U + 15U);
+    for (std::size_t i = 1; i < 15; ++i) {
+        RecordReader in{records[3 + i]};
+        const std::vector<float> v = in.reals();
+        ASSERT_GE(v.size(), 4U);
+        const double t = 60.0 * static_cast<double>(i);
+        ASSERT_EQ(v[0], static_cast<float>(t));
+        const double integral = integralOfJ(34.06, 23.5, 300.0, 0.01, 0.0, t);
+        SCOPED_TRACE("t = " + std::to_string(t) + ", integral of J " + std::to_string(integral));
+        EXPECT_NEAR(std::log(v[1]), -integral, 2.0E-4 * integral + 1.0E-6) << "ln(A/A0)";
+        EXPECT_NEAR(v[3], 2.0E-3 * integral, 2.0E-4 * 2.0E-3 * integral + 1.0E-9) << "C";
+    }
+}
+
+// The coefficient lines of the listing at the first output time: name -> value.
+double listedCoefficient(const Lines& listing, const std::string& name) {
+    for (const auto& l : listing) {
+        std::istringstream words(l);
+        std::string w;
+        while (words >> w) {
+            if (w == name && words >> w) return std::stod(w);
+        }
+    }
+    ADD_FAILURE() << "no coefficient " << name << " in the listing";
+    return 0.0;
+}
+
+TEST_F(SolarRuns, TheShippedNo2RateAtNoonMatchesTheReferenceValue) {
+    // Noon at latitude 0 and declination 23.19 degrees: zenith angle 23.19, as the reference J(NO2)
+    // 1.01E-2 /s (0.606 /min) of the photolysis data was computed.
+    ASSERT_EQ(run(KIVO_SHIPPED, "KIVO77",
+                  {"NOON", "SUN", "WRITCO", "LAT 0", "DEC 23.19", ".", ".TSTART 720", ".TEND 10", ".DPR 10", ".INT"}),
+              0);
+    const Lines l = listing();
+    EXPECT_NEAR(listedCoefficient(l, "JNO2"), 0.606, 0.15 * 0.606);
+    EXPECT_NEAR(listedCoefficient(l, "JO3O1D"), 3.8E-5 * 60.0, 0.25 * 3.8E-5 * 60.0);
+}
+
+}  // namespace
+}  // namespace e2e
