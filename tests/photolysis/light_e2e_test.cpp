@@ -106,5 +106,51 @@ TEST_F(SolarRuns, TheShippedNo2RateAtNoonMatchesTheReferenceValue) {
     EXPECT_NEAR(listedCoefficient(l, "JO3O1D"), 3.8E-5 * 60.0, 0.25 * 3.8E-5 * 60.0);
 }
 
+TEST_F(SolarRuns, TheSunlightSpectrumGivesTheReferenceRatesOfTheData) {
+    // The surface actinic-flux estimate at a zenith angle of 23.19 degrees (examples/SUNZ23.SDR, in
+    // photons cm-2 min-1 um-1) as a constant light: the reference J values given with the data,
+    // per second: NO2 1.01E-2, O3 -> O(1D) 3.8E-5, HCHO -> radicals 3.7E-5, HCHO -> H2 + CO 5.6E-5.
+    fs::copy_file(fs::path(KIVO_SOURCE) / "examples/SUNZ23.SDR", at("SUNZ23.SDR"));
+    ASSERT_EQ(run(KIVO_SHIPPED, "KIVO77", {"SUNLIGHT", ".", ".SD-SUNZ23", ".TEND 10", ".DPR 10", ".INT"}), 0);
+    const Lines l = listing();
+    const std::pair<const char*, double> perSecond[] = {
+        {"NO2", 1.01E-2}, {"O3O1D", 3.8E-5}, {"HCHOR", 3.7E-5}, {"HCHOM", 5.6E-5}};
+    for (const auto& [set, j] : perSecond) {
+        const std::string prefix = "      PHOT (" + padded(set, 8) + ") =";
+        const auto it = std::find_if(l.begin(), l.end(), [&](const std::string& x) { return x.starts_with(prefix); });
+        ASSERT_NE(it, l.end()) << set;
+        // The data's own O(1D) yields differ from the set's within a few per cent of the integral.
+        EXPECT_NEAR(std::stod(it->substr(prefix.size())) / 60.0, j, 0.1 * j) << set;
+    }
+}
+
+TEST_F(SolarRuns, TheOutdoorExampleRunsThroughTheDay) {
+    fs::create_directories(at("models"));
+    copyModel("KIVO77", at("models"));
+    fs::create_directories(at("example"));
+    for (const auto& f : fs::directory_iterator(fs::path(KIVO_SOURCE) / "examples"))
+        fs::copy_file(f.path(), at("example") / f.path().filename());
+    ASSERT_EQ(runIn(at("example"), KIVO_SHIPPED, "OUTDOOR"), 0);
+    const Lines st = readLines(at("example/STATUS.TMP"));
+    ASSERT_FALSE(st.empty());
+    EXPECT_EQ(st.front(), "INT OK  3");
+    const Lines l = readLines(at("example/OUTDOOR.OUT"));
+    for (const char* line : {"    SOLAR LIGHT INTENSITY:", "                  LATITUDE = 34.06 DEG.",
+                             "                  DECLINATION = 23.50 DEG.",
+                             "                  SUNRISE AT  291.6 MIN. AFTER MIDNIGHT."})
+        EXPECT_NE(std::find(l.begin(), l.end(), line), l.end()) << line;
+    EXPECT_EQ(countPrefix(l, " INTEGRATION FAILED"), 0);
+    // Ozone builds up through the day: the maximum comes in the afternoon, hours after NO2's.
+    double o3 = 0.0, o3t = 0.0, no2t = 0.0;
+    for (const auto& s : st) {
+        if (s.starts_with("MAX O3 ")) o3 = std::stod(s.substr(20, 16)), o3t = std::stod(s.substr(36));
+        if (s.starts_with("MAX NO2 ")) no2t = std::stod(s.substr(36));
+    }
+    EXPECT_GT(o3, 0.1);
+    EXPECT_LT(o3, 0.5);
+    EXPECT_GT(o3t, 420.0) << "after 1 pm";
+    EXPECT_LT(no2t, o3t);
+}
+
 }  // namespace
 }  // namespace e2e
