@@ -20,6 +20,7 @@
 #include "driver/driver.hpp"
 #include "driver/rate_integrals.hpp"
 #include "input/channels.hpp"
+#include "input/inbuf.hpp"
 #include "input/stop.hpp"
 #include "model/records.hpp"
 #include "platform/platform.hpp"
@@ -249,6 +250,24 @@ protected:
             return kFaultExitCode;
         }
         return -1;
+    }
+
+    // The run input from here on: the given lines, ended CR LF.
+    static void input(const std::vector<std::string>& lines) {
+        std::string text;
+        for (const auto& l : lines) text += l + "\r\n";
+        writeFile("IN.INT", text);
+        INITIN(3);
+        inputLine().LINE = "IN.INT";
+        FILEIN();
+        ASSERT_EQ(inputReader().ISTAT, 0);
+    }
+
+    // One calculation block; the input errors it counted.
+    int block() {
+        state().run.NERR = 0;
+        EXPECT_EQ(run(RDCKC), -1) << stopText_;
+        return state().run.NERR;
     }
 
     std::string console_;

@@ -83,24 +83,6 @@ protected:
         NEWRK(0);
     }
 
-    // The run input from here on: the given lines, ended CR LF.
-    static void input(const std::vector<std::string>& lines) {
-        std::string text;
-        for (const auto& l : lines) text += l + "\r\n";
-        writeFile("IN.INT", text);
-        INITIN(3);
-        inputLine().LINE = "IN.INT";
-        FILEIN();
-        ASSERT_EQ(inputReader().ISTAT, 0);
-    }
-
-    // One block; the input errors it counted.
-    int block() {
-        state().run.NERR = 0;
-        EXPECT_EQ(run(RDCKC), -1) << stopText_;
-        return state().run.NERR;
-    }
-
     static bool hasLine(const Lines& lines, const std::string& l) {
         return std::find(lines.begin(), lines.end(), l) != lines.end();
     }

@@ -8,34 +8,15 @@
 #include <vector>
 
 #include "../e2e/run_rig.hpp"
+#include "solar_table.hpp"
 
 namespace e2e {
 namespace {
 
 constexpr double PI = 3.14159265358979;
-constexpr double CZ0 = 0.207812;
 constexpr double CZMIN = 1.0E-6;
 
-// The built-in solar model over the photo mechanism's set (1.0E-19 cm2 on 0.30-0.40 um, model
-// intervals 2 to 21): A, B, E, F of each interval, written out here from the model's table.
-const double MODEL[20][4] = {
-    {4.98E16, 3.037, 0.044, 2.0}, {6.13E16, 1.981, 0.043, 2.0}, {7.33E16, 1.354, 0.035, 2.0},
-    {7.54E16, 1.057, 0.034, 2.0}, {8.06E16, 0.896, 0.034, 1.8}, {1.04E17, 0.791, 0.032, 1.6},
-    {1.03E17, 0.722, 0.030, 1.5}, {9.68E16, 0.671, 0.027, 1.5}, {1E17, 0.634, 0.025, 1.5},
-    {9.75E16, 0.605, 0.023, 1.5}, {1.08E17, 0.578, 0.020, 1.5}, {9.69E16, 0.556, 0.018, 1.5},
-    {1.05E17, 0.533, 0.016, 1.5}, {1.26E17, 0.513, 0.015, 1.5}, {1.12E17, 0.495, 0.013, 1.5},
-    {1.22E17, 0.476, 0.011, 1.5}, {9.96E16, 0.458, 0.010, 1.5}, {1.08E17, 0.443, 0.009, 1.5},
-    {1.1E17, 0.429, 0.008, 1.5},  {1.31E17, 0.414, 0.007, 1.5}};
-
-double jPhoto(double cosz) {
-    double s = 0.0;
-    for (const auto& m : MODEL) {
-        const double c = std::max(cosz, CZ0);
-        const double f = m[0] * std::exp(-m[1] * std::sqrt((1.0 + m[2]) / (c * c + m[2])));
-        s += cosz >= CZ0 ? f : f * std::pow(cosz / CZ0, m[3]);
-    }
-    return 1.0E-19 * s;
-}
+using solartable::jOfTheTestSet;
 
 // cos Z at minutes after midnight tod, from the textbook hour angle, never below CZMIN.
 double cosZenith(double lat, double dec, double tod) {
@@ -51,7 +32,7 @@ double integralOfJ(double lat, double dec, double tstart, double light, double t
     double s = 0.0;
     for (int k = 0; k <= n; ++k) {
         const double w = k == 0 || k == n ? 1.0 : (k % 2 == 1 ? 4.0 : 2.0);
-        s += w * light * jPhoto(cosZenith(lat, dec, tstart + t0 + k * h));
+        s += w * light * jOfTheTestSet(cosZenith(lat, dec, tstart + t0 + k * h));
     }
     return s * h / 3.0;
 }

@@ -110,21 +110,6 @@ protected:
         spectrumFile("S", pointLines(p));
         ASSERT_EQ(readSpectrum("S"), 0);
     }
-    // The run input from here on: the given lines.
-    static void input(const std::vector<std::string>& lines) {
-        std::string text;
-        for (const auto& l : lines) text += l + "\r\n";
-        writeFile("IN.INT", text);
-        INITIN(3);
-        inputLine().LINE = "IN.INT";
-        FILEIN();
-    }
-    // One calculation block; the input errors it counted.
-    int block() {
-        state().run.NERR = 0;
-        EXPECT_EQ(run(RDCKC), -1) << stopText_;
-        return state().run.NERR;
-    }
     static float rate(int i) { return state().model.COEF(state().model.IPHK(i)); }
 };
 

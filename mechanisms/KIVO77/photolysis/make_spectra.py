@@ -29,33 +29,31 @@ def write(folder, name, label, comments, points):
         f.write("#END\n")
 
 
+def pairs(path, sep, decimal_comma=False):
+    """The (first, second) numbers of the file's lines that hold two; headers are skipped."""
+    out = []
+    with open(path, encoding="latin-1") as f:
+        for line in f:
+            parts = line.strip().split(sep)
+            if decimal_comma:
+                parts = [p.replace(",", ".") for p in parts]
+            try:
+                out.append((float(parts[0]), float(parts[1])))
+            except (ValueError, IndexError):
+                continue
+    return out
+
+
 def uva_bl_350(data):
     """The blacklight's relative spectrum; the digitised points below the baseline are dropped."""
-    points = []
-    with open(os.path.join(data, "lamps/LightSources-UVA-BL-350nm.csv"), encoding="latin-1") as f:
-        for line in f:
-            parts = line.strip().split(";")
-            try:
-                nm, v = (float(p.replace(",", ".")) for p in parts[:2])
-            except ValueError:
-                continue
-            if v >= 0.0:
-                points.append((nm, v))
-    return points
+    return [(nm, v) for nm, v in pairs(os.path.join(data, "lamps/LightSources-UVA-BL-350nm.csv"), ";", True)
+            if v >= 0.0]
 
 
 def uva_340(data):
     """The Q-Panel tube's spectral irradiance (W m-2 nm-1) as photons cm-2 min-1 um-1."""
-    points = []
-    with open(os.path.join(data, "lamps/Q-Panel_UVA-340.csv"), encoding="latin-1") as f:
-        for line in f:
-            parts = line.strip().split(",")
-            try:
-                nm, e = float(parts[0]), float(parts[1])
-            except (ValueError, IndexError):
-                continue
-            points.append((nm, e * nm * 1.0e-9 / (H * C) * 1.0e-4 * PER_MIN_PER_UM))
-    return points
+    return [(nm, e * nm * 1.0e-9 / (H * C) * 1.0e-4 * PER_MIN_PER_UM)
+            for nm, e in pairs(os.path.join(data, "lamps/Q-Panel_UVA-340.csv"), ",")]
 
 
 def surface_sun(data):
