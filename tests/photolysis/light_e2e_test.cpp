@@ -40,23 +40,23 @@ double integralOfJ(double lat, double dec, double tstart, double light, double t
 class SolarRuns : public RunDir {};
 
 TEST_F(SolarRuns, ADayOfPhotolysisFollowsTheIntegralOfJ) {
-    // From 5 am (just after sunrise) to 7 pm (just before sunset) at the default latitude and
-    // declination, the light scaled to a hundredth so that A lasts the day. A -> B at J; C grows at
-    // J x Q (Q = 2.0E-3).
+    // From 4 am to 8 pm at the default latitude and declination (sunrise 4:51.6 am), the light
+    // scaled to a hundredth so that A lasts the day. A -> B at J; C grows at J x Q (Q = 2.0E-3).
+    // The night at the start must not let the solver step past the sunrise.
     ASSERT_EQ(run(KIVO_PHOTO, "PHOTO",
-                  {"PHOTO DAY", "SUN", "EPS=1E-6", "SAVE", ".", "A 1.0", "#LIGHT1 0.01", ".TSTART 300",
-                   ".TEND 840", ".DPR 60", ".INT"}),
+                  {"PHOTO DAY", "SUN", "EPS=1E-6", "SAVE", ".", "A 1.0", "#LIGHT1 0.01", ".TSTART 240",
+                   ".TEND 960", ".DPR 60", ".INT"}),
               0);
     ASSERT_EQ(status().at(0), "INT OK");
     const std::vector<Bytes> records = decodeRecords(readBytes(at("CALC0001.CDT")));
-    ASSERT_EQ(records.size(), 3U + 15U);
-    for (std::size_t i = 1; i < 15; ++i) {
+    ASSERT_EQ(records.size(), 3U + 17U);
+    for (std::size_t i = 1; i < 17; ++i) {
         RecordReader in{records[3 + i]};
         const std::vector<float> v = in.reals();
         ASSERT_GE(v.size(), 4U);
         const double t = 60.0 * static_cast<double>(i);
         ASSERT_EQ(v[0], static_cast<float>(t));
-        const double integral = integralOfJ(34.06, 23.5, 300.0, 0.01, 0.0, t);
+        const double integral = integralOfJ(34.06, 23.5, 240.0, 0.01, 0.0, t);
         SCOPED_TRACE("t = " + std::to_string(t) + ", integral of J " + std::to_string(integral));
         EXPECT_NEAR(std::log(v[1]), -integral, 2.0E-4 * integral + 1.0E-6) << "ln(A/A0)";
         EXPECT_NEAR(v[3], 2.0E-3 * integral, 2.0E-4 * 2.0E-3 * integral + 1.0E-9) << "C";
@@ -74,6 +74,36 @@ double listedCoefficient(const Lines& listing, const std::string& name) {
     }
     ADD_FAILURE() << "no coefficient " << name << " in the listing";
     return 0.0;
+}
+
+TEST_F(SolarRuns, AZenithAngleFitDrivesTheDay) {
+    // AB with P1 = 1E-2 /min and P2 = 0.5 at latitude and declination 0 from 6 am: the sun rises at
+    // T = 0, stands at the zenith at T = 360 and sets at T = 720.
+    writeLines(at("PHOTO.FZS"), {"! A -> B of the photo test mechanism", "JZS LABEL  = AB FIT", "OPT METHOD = AB",
+                                 "P  1.0E-2  0.5  0  0  0"});
+    ASSERT_EQ(run(KIVO_PHOTO, "PHOTO",
+                  {"PHOTO FIT", "P(Z)=PHOTO", "LAT 0", "DEC 0", "EPS=1E-6", "SAVE", ".", "A 1.0", ".TSTART 360",
+                   ".TEND 720", ".DPR 360", ".INT"}),
+              0);
+    ASSERT_EQ(status().at(0), "INT OK");
+    const std::vector<Bytes> records = decodeRecords(readBytes(at("CALC0001.CDT")));
+    ASSERT_EQ(records.size(), 3U + 3U);
+    const double want[] = {1.0, 0.228724, 0.052315};
+    for (std::size_t i = 1; i < 3; ++i) {
+        RecordReader in{records[3 + i]};
+        const std::vector<float> v = in.reals();
+        ASSERT_GE(v.size(), 2U);
+        EXPECT_NEAR(v[1], want[i], 1.0E-3 * want[i]) << "A at " << v[0];
+        // The same from the integral of J computed here: J = P1 exp(-P2 / cos Z).
+        const int n = 20000;
+        double s = 0.0;
+        for (int k = 0; k <= n; ++k) {
+            const double w = k == 0 || k == n ? 1.0 : (k % 2 == 1 ? 4.0 : 2.0);
+            const double c = cosZenith(0.0, 0.0, 360.0 + 360.0 * static_cast<double>(i) * k / n);
+            s += w * 1.0E-2 * std::exp(-0.5 / c);
+        }
+        EXPECT_NEAR(v[1], std::exp(-s * 360.0 * static_cast<double>(i) / n / 3.0), 1.0E-3 * want[i]);
+    }
 }
 
 TEST_F(SolarRuns, TheShippedNo2RateAtNoonMatchesTheReferenceValue) {
