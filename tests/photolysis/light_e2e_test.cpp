@@ -135,6 +135,27 @@ TEST_F(SolarRuns, TheSunlightSpectrumGivesTheReferenceRatesOfTheData) {
     }
 }
 
+TEST_F(SolarRuns, TheShippedFitsFollowTheSolarModel) {
+    // KIVO77.FZS holds fits of the sets' rates under the built-in sun: at 8 am the rates of the
+    // fits and of the model agree within the fits' deviation.
+    fs::copy_file(fs::path(KIVO_MODELS) / "KIVO77.FZS", at("KIVO77.FZS"));
+    const Lines block = {".TSTART 480", ".TEND 10", ".DPR 10", ".INT"};
+    auto rates = [&](const std::string& light) {
+        Lines input = {"EIGHT AM", light, "WRITCO", "."};
+        input.insert(input.end(), block.begin(), block.end());
+        EXPECT_EQ(run(KIVO_SHIPPED, "KIVO77", input), 0);
+        EXPECT_EQ(status().at(0), "INT OK") << light;
+        return listing();
+    };
+    const Lines sun = rates("SUN");
+    const Lines fits = rates("P(Z)=KIVO77");
+    EXPECT_TRUE(std::find(fits.begin(), fits.end(), " Phot(Z) values read from file = KIVO77.FZS") != fits.end());
+    for (const char* j : {"JNO2", "JO3O", "JHONO", "JHCHOR", "JHCHOM"}) {
+        const double want = listedCoefficient(sun, j);
+        EXPECT_NEAR(listedCoefficient(fits, j), want, 0.03 * want) << j;
+    }
+}
+
 TEST_F(SolarRuns, TheOutdoorExampleRunsThroughTheDay) {
     fs::create_directories(at("models"));
     copyModel("KIVO77", at("models"));
