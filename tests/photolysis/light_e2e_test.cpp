@@ -106,6 +106,15 @@ TEST_F(SolarRuns, AZenithAngleFitDrivesTheDay) {
     }
 }
 
+TEST_F(SolarRuns, AnErrorOfTheFitsWhileIntegratingReachesTheStatus) {
+    // A smallest cos Z above 1 is no sun at all: the fits refuse it once, as an input error of the
+    // run, which then cannot end "INT OK".
+    writeLines(at("PHOTO.FZS"), {"OPT METHOD = AB", "P  1.0E-2  0.5  0  0  0"});
+    ASSERT_EQ(run(KIVO_PHOTO, "PHOTO", {"PHOTO FIT", "P(Z)=PHOTO", "CZMIN 2", ".", "A 1.0", ".TEND 60", ".INT"}), 0);
+    EXPECT_EQ(status().at(0), "INT INPUT ERROR");
+    EXPECT_EQ(countPrefix(listing(), "**BAD COSZ ON CALL TO PZCALC:"), 1);
+}
+
 TEST_F(SolarRuns, TheShippedNo2RateAtNoonMatchesTheReferenceValue) {
     // Noon at latitude 0 and declination 23.19 degrees: zenith angle 23.19, as the reference J(NO2)
     // 1.01E-2 /s (0.606 /min) of the photolysis data was computed.
