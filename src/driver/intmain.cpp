@@ -120,12 +120,15 @@ void INTMAIN(const Text<16>& modnam) {
                 rc.NEWVCO = false;
             }
             if (rc.STOPONERR && rc.NERR != 0) break;
+            // The block's errors are in the run's total; the light can count more while integrating.
+            rc.NERR = 0;
             INTPRP();
             rc.CALCSTART = SECNDS(0.0F);
             INT();
             rc.CALCSTART = SECNDS(rc.CALCSTART);
             tot.intTime += rc.CALCSTART;
             ++tot.calcs;
+            addErrorsToRun(rc);
             if (rc.STOREFLAG) {
                 io::text(chan::LISTING).write("(/,' CALC NO.',I5,' STORED.')", rc.CALCNO);
                 if (!rc.CSV) io::close(chan::CALCFILE);

@@ -1,4 +1,5 @@
 // RDCKC: one calculation block, from the restore of the defaults to its ".INT", ".END" or the end of input.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -58,7 +59,6 @@ constexpr std::int16_t MAXCALCNO = 9999;
 constexpr float DEG = 0.01745329F;         // radians per degree
 constexpr float MIN_PER_RAD = 229.18312F;  // 720 / pi: minutes of the half day per radian
 constexpr float FORCE_REFRESH = -1.6E38F;  // a time no evaluation takes
-constexpr int SOLAR_LINES = 7;             // lines of each group of solar-model coefficients
 
 enum class Outcome { NextLine, Return, EndOfInput };
 
@@ -68,13 +68,6 @@ bool endOfInput() { return inputReader().ISTAT == 2; }
 
 // Free-format line of a text and LINE without trailing blanks between double quotes.
 void quotedLine(io::TextChannel& ch, std::string_view text) { ch.writeFree(text, "\"", line().trimmed(), "\""); }
-
-// A command of a later stage of the program: the reason, then the report of the command's line.
-void notAvailable(const Text<160>& commandLine, std::string_view what) {
-    inputLine().LINE = commandLine;
-    listing().writeFree(" ** ", what, " IS NOT AVAILABLE IN THIS VERSION **");
-    badLine();
-}
 
 // Relative calc numbers count back from the last calc number used; false when that leads to none.
 bool resolveCalcNumber(std::int16_t& n, const char* command) {
@@ -201,39 +194,22 @@ Outcome varyingTables() {
     }
 }
 
-// Inline spectral data after ".SD-": a label line, then points up to "#END" or blank columns 1-8.
-Outcome skipInlineSpectrum() {
-    INBUF("SDIST: ", 7);
-    if (endOfInput()) return Outcome::EndOfInput;
-    if (line().startsWith("#END")) return Outcome::NextLine;
-    for (;;) {
-        INBUF("SDIST: ", 7);
-        if (endOfInput()) return Outcome::EndOfInput;
-        if (line().startsWith("#END") || line().sub(1, 8) == "        ") return Outcome::NextLine;
+// ".SD-name" or ".SD-" alone (inline data): a new spectrum, whose rates the block's next SETPHK
+// computes. A failed read keeps the rates the block had.
+Outcome readSpectrum() {
+    ProgramState& ps = state();
+    RunControl& rc = ps.run;
+    const std::string_view rest = line().sub(5, 80);
+    const std::size_t first = std::min(rest.find_first_not_of(' '), rest.size());
+    ps.names.SDFILE.assign(rest.substr(first));
+    const bool pending = rc.PHKNEW;
+    rc.PHKNEW = true;
+    SDREAD();
+    if (rc.IERR == 2) {
+        ++rc.NERR;
+        rc.PHKNEW = pending;
     }
-}
-
-// The solar-model coefficient lines after ".SOLPARM": seven lines for each of five quantities.
-Outcome skipSolarCoefficients() {
-    if (state().run.NOCHEM) return Outcome::NextLine;  // the model reads none with chemistry off
-    const struct {
-        const char* prompt;
-        std::int16_t length;
-    } groups[] = {{"NEWSOL(WL): ", 12}, {"NEWSOL(A): ", 11}, {"NEWSOL(B): ", 11}, {"NEWSOL(E): ", 11}, {"NEWSOL(F): ", 11}};
-    for (const auto& g : groups) {
-        for (int k = 1; k <= SOLAR_LINES; ++k) {
-            INBUF(g.prompt, g.length);
-            if (endOfInput()) return Outcome::EndOfInput;
-        }
-    }
-    return Outcome::NextLine;
-}
-
-// Lines that a command of a later stage would read, then the report of the command.
-Outcome laterStage(Outcome (*skip)(), std::string_view what) {
-    const Text<160> command = line();
-    if (skip != nullptr && skip() == Outcome::EndOfInput) return Outcome::EndOfInput;
-    notAvailable(command, what);
+    if (ps.names.SDFILE.isBlank() && endOfInput()) return Outcome::EndOfInput;
     return Outcome::NextLine;
 }
 
@@ -408,9 +384,7 @@ Outcome classify() {
             if (md.NPHOTK == 0) {
                 badLine();
             } else {
-                // Inline data follow when no file is named.
-                const bool inlineData = LINE.sub(5, 16) == "            ";
-                return laterStage(inlineData ? skipInlineSpectrum : nullptr, ".SD- (SPECTRAL DISTRIBUTIONS)");
+                return readSpectrum();
             }
         } else if (LINE.startsWith(".VARYCO")) {
             return varyingTables();
@@ -431,7 +405,8 @@ Outcome classify() {
             listing().writeFree(" ** LUMP NOT SUPPORTED **");
             badLine();
         } else if (LINE.startsWith(".SOLPARM")) {
-            return laterStage(skipSolarCoefficients, ".SOLPARM (SOLAR-MODEL COEFFICIENTS)");
+            NEWPHK(-1.0F);
+            if (endOfInput()) return Outcome::EndOfInput;
         } else if (LINE.startsWith(".LOGMAX")) {
             md.NMAX = static_cast<std::int16_t>(std::abs(md.NMAX));
         } else if (LINE.startsWith(".NOLOGMAX")) {

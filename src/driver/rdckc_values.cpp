@@ -174,6 +174,10 @@ void setCoefficient(const ValueLine& v, int c) {
     }
     if (rc.ECHO) listing().write("(' OLD COEF = ',1P,G10.3)", md.COEF(c));
     md.COEF(c) = v.value;
+    // A photolysis rate set by its coefficient's name is set directly, as by "K(".
+    for (int i = 1; i <= md.NPHOTK; ++i) {
+        if (md.IPHK(i) == c) rc.PHKSET = true;
+    }
 }
 
 // A value line whose name begins with ".": a command with a value.

@@ -236,7 +236,14 @@ const std::array<Option, 32>& optionTable() {
          }},
         {"LAT", [](ProgramState& ps) { return realValue(ps.run.LAT); }},
         {"MAXSTP", [](ProgramState& ps) { return intValue(ps.run.MAXSTP); }},
-        {"CZMIN", [](ProgramState& ps) { return realValue(ps.run.CZMIN); }},
+        {"CZMIN",
+         [](ProgramState& ps) {
+             // The night's cos Z: zero or below would give no light or a NaN at night.
+             float v = 0.0F;
+             if (!realValue(v) || v <= 0.0F) return false;
+             ps.run.CZMIN = v;
+             return true;
+         }},
         {"UVFAC",
          [](ProgramState&) {
              float unused = 0.0F;

@@ -295,6 +295,13 @@ protected:
         return -1;
     }
 
+    // One calculation block; the input errors it counted.
+    int block() {
+        state().run.NERR = 0;
+        EXPECT_EQ(run(RDCKC), -1) << stopText_;
+        return state().run.NERR;
+    }
+
     std::string console_;
     std::string stopText_;
 

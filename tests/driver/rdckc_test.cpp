@@ -83,13 +83,6 @@ protected:
         NEWRK(0);
     }
 
-    // One block; the input errors it counted.
-    int block() {
-        state().run.NERR = 0;
-        EXPECT_EQ(run(RDCKC), -1) << stopText_;
-        return state().run.NERR;
-    }
-
     static bool hasLine(const Lines& lines, const std::string& l) {
         return std::find(lines.begin(), lines.end(), l) != lines.end();
     }
@@ -368,7 +361,8 @@ TEST_F(Rdckc, HeadingAndEchoFollowEcho) {
     block();
     const Lines l = listing();
     const Lines expected = {"\f", "TEST MODEL", "", " INITIAL CONDITIONS AND PARAMETERS SPECIFIED", "", " ",
-                            " INPUT = \"A 2\"", "", " ", " CALC ONE" + std::string(56, ' ') + "01/02/03 (04:05)"};
+                            " INPUT = \"A 2\"", "", " ", " CALC ONE" + std::string(56, ' ') + "01/02/03 (04:05)",
+                            "+"};  // the constant-light photolysis step
     EXPECT_EQ(l, expected);
 
     startProgram();
@@ -377,21 +371,6 @@ TEST_F(Rdckc, HeadingAndEchoFollowEcho) {
     input({"A 2", ".INT"});
     block();
     EXPECT_TRUE(listing().empty());
-}
-
-TEST_F(Rdckc, CommandsOfLaterStagesAreRefusedWithAReason) {
-    ProgramState& ps = state();
-    input({".SD-", "INLINE LABEL", "0.30 1.0", "0.40 1.0", "#END",  // inline spectrum
-           ".SD-SUNLIGHT", ".SOLPARM", "A 5", ".INT"});
-    ps.run.NOCHEM = true;  // the solar-model lines are not read then
-    EXPECT_EQ(block(), 3);
-    EXPECT_EQ(ps.model.X(1), 5.0F);
-    EXPECT_FALSE(ps.run.NEWVCO);
-    const Lines l = listing();
-    for (const char* text : {" BAD LINE = \".SD-\"", " BAD LINE = \".SD-SUNLIGHT\"",
-                             " ** .SD- (SPECTRAL DISTRIBUTIONS) IS NOT AVAILABLE IN THIS VERSION **",
-                             " BAD LINE = \".SOLPARM\""})
-        EXPECT_TRUE(hasLine(l, text)) << text;
 }
 
 TEST_F(Rdckc, LogCommentsOfAnOptimisationRun) {

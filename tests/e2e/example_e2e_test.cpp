@@ -105,6 +105,26 @@ TEST_F(Example, IntegratesSixHoursAtTheDefaultTolerancesWithoutFailure) {
     EXPECT_EQ(status_->front().substr(0, 6), "INT OK");
 }
 
+TEST_F(Example, TheLampSpectrumGivesThePhotolysisRates) {
+    // The UVA-BL 350 nm spectrum over the mechanism's photolysis data, scaled to J(NO2) = 0.40: the
+    // rates of the exact integrals of the published lamp points and photolysis sets, once per
+    // header section.
+    const std::pair<const char*, double> rates[] = {{"NO2", 0.40},        {"O3O", 1.905E-3},   {"O3O1D", 9.105E-4},
+                                                    {"NO3", 4.317E-4},    {"HONO", 0.1003},    {"H2O2", 4.309E-4},
+                                                    {"HCHOR", 1.136E-3},  {"HCHOM", 3.254E-3}};
+    for (const auto& [set, want] : rates) {
+        const std::string prefix = "      PHOT (" + padded(set, 8) + ") =";
+        int found = 0;
+        for (const auto& l : *listing_) {
+            if (!l.starts_with(prefix)) continue;
+            ++found;
+            EXPECT_NEAR(std::stod(l.substr(prefix.size())), want, 1.0E-3 * want) << l;
+        }
+        EXPECT_EQ(found, 2) << set;
+    }
+    EXPECT_EQ(countPrefix(*listing_, " SPECTRAL DISTRIBUTION FILE = UVABL350"), 2);
+}
+
 TEST_F(Example, OzonePeaksAsInASmogChamber) {
     ASSERT_EQ(csv_->size(), 1U);
     const CsvCalc& c = csv_->front();

@@ -114,6 +114,7 @@ TEST_F(Listing, EveryTableAtEveryOutputTime) {
     const Lines l = listing();
     ListingCursor c(l, indexOf(l, " INPUT = \".DPR 10\"") + 1);
     c.expectLines({"", " ", " " + padded("CHAIN ONE", 64) + TEST_STAMP,
+                   "+",  // the constant-light photolysis step of ".INT"
                    // the legend: constant species with their values, then number and name of the others
                    "", "  1 CONSTANT SPECIES:", "    1M        2.000E+00", "",
                    " .  3) A            4) B            5) C            6) D            7) E        ",

@@ -132,7 +132,8 @@ TEST_F(Header, OptionLines) {
              EXPECT_TRUE(rc.NPMODL);
              EXPECT_TRUE(rc.WRITCO);
          }},
-        {"phot(Z) light", {"SUN", "P(Z)=SUMMER"}, 0,
+        // There is no SUMMER.FZS here: reading it counts one input error.
+        {"phot(Z) light", {"SUN", "P(Z)=SUMMER"}, 1,
          [](const RunControl& rc) {
              EXPECT_TRUE(rc.VARYHV);
              EXPECT_FALSE(rc.SOLAR);
