@@ -103,18 +103,24 @@ TEST_F(Fit, BasePassRecordsTheModelAtTheObservationTimes) {
     EXPECT_NE(console_.find("\r\nPARMS:  2.0000E-02"), std::string::npos) << console_;
 }
 
-TEST_F(Fit, OneRateConstantFromItsDecay) {
-    // Observations exp(-0.01 t) at t = 10 ... 100, weight 1, from k = 0.02 (derivative step 1.0E-4).
-    // The steps of the method in exact arithmetic lead to 0.0063117, 0.0095610, 0.0099949; the
-    // next one is below the derivative step. The forward difference over the 0.5 % step carries the
-    // solver's error (EPS 1.0E-6) some hundredfold, so the path is checked to 1.0E-3 relative.
+// The fit of K(R1) from the parameter line given to one run R1, the decay exp(-0.01 t) at
+// t = 10 ... 100, weight 1.
+Lines decayFit(const char* parameter) {
     std::vector<std::string> minutes;
     for (int k = 1; k <= 10; ++k) minutes.push_back(std::to_string(10 * k));
-    Lines in = {"OPT DECAY", "FIT OF K", "EPS=1E-6", "NOSHOWT", ".", "K(R1) 0.02", ""};
+    Lines in = {"OPT DECAY", "FIT OF K", "EPS=1E-6", "NOSHOWT", ".", parameter, ""};
     const Lines r = decayRun("R1", minutes);
     in.insert(in.end(), r.begin(), r.end());
     in.insert(in.end(), {"*END", ".END"});
-    ASSERT_EQ(fit(in), -1) << stopText_ << console_;
+    return in;
+}
+
+TEST_F(Fit, OneRateConstantFromItsDecay) {
+    // From k = 0.02 (derivative step 1.0E-4), the steps of the method in exact arithmetic lead to
+    // 0.0063117, 0.0095610, 0.0099949; the next one is below the derivative step. The forward
+    // difference over the 0.5 % step carries the solver's error (EPS 1.0E-6) some hundredfold, so
+    // the path is checked to 1.0E-3 relative.
+    ASSERT_EQ(fit(decayFit("K(R1) 0.02")), -1) << stopText_ << console_;
     const std::vector<double> path = {0.0063117, 0.0095610, 0.0099949};
     ASSERT_EQ(trials.size(), path.size());
     for (std::size_t i = 0; i < path.size(); ++i) EXPECT_NEAR(trials[i], path[i], 1.0E-3 * path[i]) << "step " << i + 1;
@@ -125,18 +131,10 @@ TEST_F(Fit, OneRateConstantFromItsDecay) {
     EXPECT_EQ(l.back(), " PARMS LESS THAN CHANGE USED TO CALCULATE DERIVATIVES.");
 }
 
-// The fit of K(R1) from 0.025 to the decay exp(-0.01 t) at 10 ... 100 minutes: the steps of lambda
-// 0.001 and 0.01 overshoot to 0.0018 and 0.0020 and are rejected (CHISQR 0.110 and 0.103 against
-// 0.081 at the start, computed beside the test); lambda 0.1 gives 0.0039, which is accepted.
-Lines overshootingFit() {
-    std::vector<std::string> minutes;
-    for (int k = 1; k <= 10; ++k) minutes.push_back(std::to_string(10 * k));
-    Lines in = {"OPT DECAY", "FIT OF K", "EPS=1E-6", "NOSHOWT", ".", "K(R1) 0.025", ""};
-    const Lines r = decayRun("R1", minutes);
-    in.insert(in.end(), r.begin(), r.end());
-    in.insert(in.end(), {"*END", ".END"});
-    return in;
-}
+// From k = 0.025 the steps of lambda 0.001 and 0.01 overshoot to 0.0018 and 0.0020 and are
+// rejected (CHISQR 0.110 and 0.103 against 0.081 at the start, computed beside the test); lambda
+// 0.1 gives 0.0039, which is accepted.
+Lines overshootingFit() { return decayFit("K(R1) 0.025"); }
 
 // The "Fits" block of the plot specification: (time, value) per line, (1P,2E11.3).
 std::vector<std::pair<double, double>> fittedCurve(const Lines& spec) {
