@@ -100,7 +100,9 @@ void PLOT() {
     io::close(chan::FITPLOT);
 
     io::text(chan::LISTING).writeFree("File = ", name, " created.");
+    // An empty line follows on the console, for the run summary to overprint instead of the message.
     io::console().writeFree("File = ", name, " created.");
+    io::console().write("(' ')");
 }
 
 }  // namespace kivo

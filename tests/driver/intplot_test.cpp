@@ -67,7 +67,9 @@ TEST_F(Plot, OneSetPerObservedChannelOfEveryRun) {
     EXPECT_EQ(("* R1 " + no2).size(), 21U) << "asterisk, blank, 2, blank, 16";
 
     EXPECT_EQ(listing().back(), "File = RUN.KRT created.");
-    EXPECT_EQ(consoleLines().back(), "File = RUN.KRT created.");
+    const Lines con = consoleLines();
+    ASSERT_GE(con.size(), 2U);
+    EXPECT_EQ(Lines(con.end() - 2, con.end()), (Lines{"File = RUN.KRT created.", ""})) << "not overprinted";
     EXPECT_FALSE(io::isOpen(chan::FITPOINTS));
     EXPECT_FALSE(io::isOpen(chan::FITPLOT));
 }
