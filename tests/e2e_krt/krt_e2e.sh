@@ -46,7 +46,7 @@ expect_pages() {
 }
 
 # Three sets of one channel each; a specification of one set.
-printf 'THREE SETS\r\n*  first\r\n1 one\r\n0 0\r\n1 1\r\n\r\n*  second\r\n2 two\r\n0 0\r\n\r\n*  third\r\nA three\r\n1 1\r\n' >FIG.KRT
+printf 'THREE SETS\r\n*  first\r\n1 one\r\n0 0\r\n1 1\r\n\r\n*  second\r\n2 two\r\n0 0\r\n2 1\r\n\r\n*  third\r\nA three\r\n1 1\r\n3 2\r\n' >FIG.KRT
 printf 'ONE SET\r\n1 curve\r\n0 0\r\n1 1\r\n' >ONE.KRT
 
 case $case_name in
