@@ -42,7 +42,7 @@ float tickValue(float v0, float dv, int i) {
 }
 
 void label(float x, float y, const Text<60>& text, std::int16_t n, float angle) {
-    if (n > 0) kit::SYMBOL(x, y, HNUM, text.view(), angle, n);
+    if (n > 0) kit::SYMBOL(x, y, HNUM, text.sub(1, n), angle, n);
 }
 
 }  // namespace

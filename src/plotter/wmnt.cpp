@@ -99,7 +99,7 @@ void WMNT(std::int16_t LXLAB, const Text<60>& XLAB, std::int16_t LYLAB, const Te
 
     if (ltitle > 0)
         kit::SYMBOL((WIDTH - 0.2F * static_cast<float>(ltitle)) / 2.0F, HEIGHT + f.TITLEINCH, 1.2F * TH,
-                    s.title.view(), 0.0F, ltitle);
+                    s.title.sub(1, ltitle), 0.0F, ltitle);
 
     if (XDIG == AUTO) XDIG = autoDigits(f.XLO, f.XHI);
     if (YDIG == AUTO) YDIG = autoDigits(f.YLO, f.YHI);
@@ -114,7 +114,7 @@ void WMNT(std::int16_t LXLAB, const Text<60>& XLAB, std::int16_t LYLAB, const Te
         const int L = TXT[k].lenTrim();
         if (TXTJUST[k] == 'R') x -= 0.15F * static_cast<float>(L);
         if (TXTJUST[k] == 'C') x -= 0.075F * static_cast<float>(L);
-        kit::SYMBOL(x + 0.07F, y - 0.08F, TH, TXT[k].view(), 0.0F, L);
+        kit::SYMBOL(x + 0.07F, y - 0.08F, TH, TXT[k].sub(1, L), 0.0F, L);
     }
     XDIG = callerXDIG;
     YDIG = callerYDIG;
@@ -202,7 +202,7 @@ void CURVE(unsigned char SYM, int N, std::span<float> X, std::span<float> Y, int
             f.YLO = range[2];
             f.YHI = range[3];
         }
-        kit::SYMBOL(xl + 1.3F, yl - 0.06F, TH, LABEL.view(), 0.0F, nlab);
+        kit::SYMBOL(xl + 1.3F, yl - 0.06F, TH, LABEL.sub(1, nlab), 0.0F, nlab);
     }
 
     if (kind == Kind::Line) {
