@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <sstream>
@@ -93,6 +94,11 @@ protected:
         PlotterTest::TearDown();
     }
 
+    // A new program run, again on the screen device.
+    void fresh() {
+        PlotterTest::fresh();
+        state().frame.DEVICE = 1;
+    }
     // Draws set J; the exit code of a stop, or -1.
     int draw(int J) {
         taken_ = log_.size();
