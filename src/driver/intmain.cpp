@@ -24,8 +24,9 @@ struct RunTotals {
     std::int16_t calcs = 0;
 };
 
-// An input that ended because an include file failed is a truncated run: its count joins the
-// errors of the block being read, so the run ends as one with input errors.
+// An input that the line reader cut short (a failed include, a lone "@" at the end of the
+// keyboard) is a truncated run: its count joins the errors of the block being read, so the run
+// ends as one with input errors.
 void takeIncludeFailures(RunControl& rc) {
     InputReaderState& r = inputReader();
     if (r.INCERR == 0) return;

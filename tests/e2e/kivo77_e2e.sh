@@ -142,6 +142,27 @@ include_failure_with_errok)
     expect_line "INTMAIN:   1 INPUT ERRORS OCCURRED"
     expect_status "INT INPUT ERROR"
     ;;
+own_listing)
+    # Each echoed line would be read back: the run must refuse the include, not grow forever.
+    printf 'HEADER\n.\n.INT\n@RUN.OUT\n.INT\n' >RUN.INT
+    rc=0
+    timeout 20 "$prog" RUN </dev/null >raw.txt 2>err.txt || rc=$?
+    tr -d '\r' <raw.txt >out.txt
+    expect_rc 0
+    expect_line "INBUF:  Error opening @file = RUN.OUT"
+    expect_status "INT INPUT ERROR"
+    expect_calcs RUN 1
+    ;;
+lone_at_in_batch)
+    # No keyboard input: the block after the "@" would be dropped and the run end INT OK.
+    printf 'HEADER\n.\n.INT\n@\nA 2.0\n.INT\n' >RUN.INT
+    run RUN
+    expect_rc 0
+    expect_line 'INBUF:  End of keyboard input: the run input after "@" was not read.'
+    expect_line "INTMAIN:   1 INPUT ERRORS OCCURRED"
+    expect_status "INT INPUT ERROR"
+    expect_calcs RUN 1
+    ;;
 end_inside_header)
     printf 'HEADER\n.\n.INT\n.END\n' >RUN.INT
     printf 'INT OK\r\n' >STATUS.TMP
