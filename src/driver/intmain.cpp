@@ -30,11 +30,11 @@ struct RunTotals {
 void takeIncludeFailures(RunControl& rc) {
     InputReaderState& r = inputReader();
     if (r.INCERR == 0) return;
-    rc.NERR = static_cast<std::int16_t>(rc.NERR + r.INCERR);
+    countInputErrors(rc.NERR, r.INCERR);
     r.INCERR = 0;
 }
 
-void addErrorsToRun(RunControl& rc) { rc.NERRT = static_cast<std::int16_t>(rc.NERRT + rc.NERR); }
+void addErrorsToRun(RunControl& rc) { countInputErrors(rc.NERRT, rc.NERR); }
 
 void runSummary(ProgramState& ps, const RunTotals& tot) {
     RunControl& rc = ps.run;

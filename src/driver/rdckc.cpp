@@ -35,7 +35,7 @@ void badLine() {
     io::text(chan::LISTING).writeFree(" *** ERROR IN READING RUN CONDITIONS ***");
     io::text(chan::LISTING).writeFree(" BAD LINE = ", "\"", LINE.trimmed(), "\"");
     io::console().writeFree("INPUT ERROR.  BAD LINE = ", "\"", LINE.trimmed(), "\"");
-    ++state().run.NERR;
+    countInputErrors(state().run.NERR);
 }
 
 }  // namespace rdckc
@@ -354,7 +354,7 @@ Outcome classify() {
         if (firstLine()) return Outcome::NextLine;
     } else if (LINE.startsWith(".CONT")) {
         listing().writeFree(" RDCKC ERROR: '.CONT' COMMAND OUT-OF-PLACE.");
-        ++rc.NERR;
+        countInputErrors(rc.NERR);
         return Outcome::NextLine;
     }
 
@@ -363,14 +363,14 @@ Outcome classify() {
     } else if (LINE.startsWith(".SETHV")) {
         if (rc.VARYHV) {
             listing().writeFree("CAN'T SET PHOT. K'S WITHVARIABLE LIGHT INTENSITY.");
-            ++rc.NERR;
+            countInputErrors(rc.NERR);
         } else {
             if (rc.ECHO) listing().writeFree(" PHOTOLYSIS RATES SET");
             SETPHK();
         }
     } else if (LINE.startsWith(".INTCONT")) {
         listing().writeFree("RDCKC ERROR.  '.INTCONT' NOT USED IN THIS VERSION.");
-        ++rc.NERR;
+        countInputErrors(rc.NERR);
     } else if (LINE.startsWith(".INT")) {
         endOfBlock();
         return Outcome::Return;

@@ -151,7 +151,7 @@ void setCoefficient(const ValueLine& v, int c) {
     ModelData& md = ps.model;
     if (c == md.IINTCF || c == md.IGROWR) {
         listing().writeFree(" ** COEF(", ps.names.COEFNM(c), ") IS SUPOSSED TO BE SET INTERNALLY ONLY.");
-        ++rc.NERR;
+        countInputErrors(rc.NERR);
     }
     for (int j = 1; j <= md.NVTC; ++j) {
         if (md.ITV(j) != c) continue;
@@ -190,7 +190,7 @@ void tokenCommand(const ValueLine& v) {
             md.COEF(md.ITEMP) = x;
         } else {
             listing().writeFree(" **CAN'T VARY TEMPERATURE WITH THIS MODEL**");
-            ++rc.NERR;
+            countInputErrors(rc.NERR);
         }
     } else if (w.startsWith(".T0")) {
         // A ".CONT" block did not rewind the segments; a new start time needs them from the start.

@@ -335,7 +335,7 @@ bool obeyOption(ProgramState& ps) {
 void badLine(RunControl& rc) {
     listing().writeFree(" MODL ERROR.  BAD LINE = ", "\"", line().trimmed(), "\"");
     io::console().writeFree("Unrecognized option line: ", line().trimmed());
-    ++rc.NERR;
+    countInputErrors(rc.NERR);
 }
 
 void optionLines(ProgramState& ps) {
@@ -391,7 +391,7 @@ void maxOption(ProgramState& ps) {
         if (i == 0) {
             io::console().write("('INVALID MAX OPTION.  ',A,' IS NOT AN ACTIVE SPECIES')", n.MAXSP.trimmed());
             listing().write("('INVALID MAX OPTION.  ',A,' IS NOT AN ACTIVE SPECIES')", n.MAXSP.trimmed());
-            ++rc.NERR;
+            countInputErrors(rc.NERR);
             return;
         }
         trackMaximum(m, i);
@@ -411,7 +411,7 @@ void maxOption(ProgramState& ps) {
     } else if (!n.MAXKW.isBlank()) {
         io::console().writeFree("UNCRCOGNIZED OPTION = ", n.MAXKW);
         listing().writeFree("UNCRCOGNIZED OPTION = ", n.MAXKW);
-        ++rc.NERR;
+        countInputErrors(rc.NERR);
     } else {
         rc.LASTCALC = 0;
     }
