@@ -63,6 +63,9 @@ void INTINI() {
         io::console().writeFree("Use:  ", f.MODNAM.trimmed(), " intfilename [prmfilename]");
         startupStop(1);
     }
+    // Only a normal end writes a status file: one left by an earlier run must not speak for this
+    // one, whatever stops it from here on.
+    io::removeFile("STATUS.TMP");
     nm.PRMNAM.clear();
     nm.MAXKW.clear();
     nm.MAXSP.clear();

@@ -85,8 +85,6 @@ void INTMAIN(const Text<16>& modnam) {
     RunTotals tot;
     tot.start = SECNDS(0.0F);
     INTINI();
-    // Only a normal end writes a status file: one left by an earlier run must not speak for this one.
-    io::removeFile("STATUS.TMP");
     rc.ENDINP = false;
     rc.ABORT = false;
     rc.NERRT = 0;

@@ -51,18 +51,22 @@ usage)
     expect_line "Use:  KIVO77 intfilename [prmfilename]"
     ;;
 no_run_input)
+    printf 'INT OK\r\n' >STATUS.TMP
     run RUNX
     expect_rc 1
     expect_line "File = RUNX.INT does not exist."
     [ ! -e RUNX.OUT ] || fail "a listing was created"
+    [ ! -e STATUS.TMP ] || fail "an earlier run's STATUS.TMP survived a failed start"
     ;;
 missing_prm_keeps_listing)
     printf 'HEADER\n.\n.INT\n' >RUN.INT
     printf 'listing of the earlier run\n' >RUN.OUT
+    printf 'INT OK\r\n' >STATUS.TMP
     run RUN OTHER
     expect_rc 2
     expect_line "File = OTHER.PRM does not exist."
     [ "$(cat RUN.OUT)" = "listing of the earlier run" ] || fail "the earlier listing was replaced"
+    [ ! -e STATUS.TMP ] || fail "an earlier run's STATUS.TMP survived a failed start"
     ;;
 modeling_prm_created)
     printf 'HEADER\n.\n.INT\n' >RUN.INT
