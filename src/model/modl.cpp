@@ -189,7 +189,11 @@ bool optLogext(ProgramState& ps) {
     Text<40>& ext = ps.files.EXTFILE;
     ext.assign(std::string(Text<153>(line().sub(8, 160)).trimmed()) + ".EXT");
     if (io::fileExists(ext.view())) return true;
-    if (!io::openText(chan::SHORTFILE, ext.view(), io::TextOpen::CreateOrReplace)) return false;
+    if (!io::openText(chan::SHORTFILE, ext.view(), io::TextOpen::CreateOrReplace)) {
+        // A name kept for a file that does not exist would stop every stored calculation.
+        ext.clear();
+        return false;
+    }
     Text<16> stamp;
     TMARK(stamp);
     io::TextChannel& f = io::text(chan::SHORTFILE);

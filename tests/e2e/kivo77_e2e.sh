@@ -295,6 +295,15 @@ calc_list_file)
     expect_no_text "MYRUNS.EXT created."
     [ "$(cat MYRUNS.EXT)" = "$(printf 'earlier list\r')" ] || fail "an existing calc list file was changed"
     ;;
+calc_list_file_not_created)
+    # Under ERROK the bad LOGEXT= line must not leave a name that stops every stored calculation.
+    printf 'HEADER\nERROK\nSAVE\nLOGEXT=NODIR/RUNS\n.\n.INT\n.INT\n' >RUN.INT
+    run RUN
+    expect_rc 0
+    expect_line "Unrecognized option line: LOGEXT=NODIR/RUNS"
+    expect_status "INT INPUT ERROR"
+    [ -s CALC0001.CDT ] && [ -s CALC0002.CDT ] || fail "the calculations were not stored"
+    ;;
 max_option)
     printf '' >P2.PRM
     printf 'HEADER\n.\n.INT\n' >RUN.INT
