@@ -357,6 +357,15 @@ Outcome classify() {
         countInputErrors(rc.NERR);
         return Outcome::NextLine;
     }
+    // What stands beyond the columns read would be lost unseen (a value in columns 79-82 read as
+    // 0): the line is bad, and a value line is not applied. A command still acts, so that the
+    // block keeps its shape.
+    const std::string_view unread = LINE.sub(rdckc::SCAN_COLUMNS + 1, Text<160>::width);
+    const bool cut = unread.find_first_not_of(" \t") != std::string_view::npos;
+    if (cut) {
+        listing().writeFree(" ** TEXT BEYOND COLUMN 80 IS NOT READ **");
+        badLine();
+    }
 
     if (LINE.startsWith(".SETDEF")) {
         setDefaults();
@@ -415,7 +424,7 @@ Outcome classify() {
             md.NMAX = static_cast<std::int16_t>(std::abs(md.NMAX));
         } else if (LINE.startsWith(".NOLOGMAX")) {
             md.NMAX = static_cast<std::int16_t>(-std::abs(md.NMAX));
-        } else {
+        } else if (!cut) {
             rdckc::valueLine();
         }
     }

@@ -14,8 +14,6 @@
 namespace kivo::rdckc {
 namespace {
 
-constexpr int SCAN_COLUMNS = 80;
-
 // Rate-constant types (RTYPE) that the value lines tell apart.
 constexpr std::int16_t TYPE_SAME = 0;       // the constant of another reaction
 constexpr std::int16_t TYPE_RATE_OF = 1;    // tied to the rate of another reaction

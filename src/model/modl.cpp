@@ -342,6 +342,13 @@ void badLine(RunControl& rc) {
     countInputErrors(rc.NERR);
 }
 
+// Options are read from their first 80 columns (LOGEXT= takes its name from all 160): text
+// beyond them would be lost unseen, so such a line is not obeyed but counted as an input error.
+bool textBeyondTheOptionColumns() {
+    if (line().startsWith("LOGEXT=")) return false;
+    return line().sub(OPTION_COLUMNS + 1, Text<160>::width).find_first_not_of(" \t") != std::string_view::npos;
+}
+
 void optionLines(ProgramState& ps) {
     for (;;) {
         readOrEnd("PARM: ", 5);
@@ -349,6 +356,12 @@ void optionLines(ProgramState& ps) {
         if (c == '.') return;
         if (c == ' ' || c == '!') continue;
         if (ps.run.ECHO) listing().writeFree(" ", line().trimmed());
+        if (textBeyondTheOptionColumns()) {
+            listing().writeFree(" MODL ERROR.  TEXT BEYOND COLUMN 80 IN LINE = ", "\"", line().trimmed(), "\"");
+            io::console().writeFree("Text beyond column 80 in option line: ", line().trimmed());
+            countInputErrors(ps.run.NERR);
+            continue;
+        }
         if (!obeyOption(ps)) badLine(ps.run);
     }
 }
