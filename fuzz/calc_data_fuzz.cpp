@@ -5,6 +5,7 @@
 // The input: a byte of options (text file, rate file), CALC.PRM's line, then the calc file.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "driver/driver.hpp"
@@ -20,36 +21,32 @@ using namespace kivo;
 
 namespace {
 
-// The state after a header section that loaded the alltypes test model, made once.
-ProgramState& loaded() {
-    static ProgramState ps;
+// The state after a header section that loaded the alltypes test model, made at the first input.
+const ProgramState& loaded() {
+    static const ProgramState ps = [] {
+        const fuzzing::InScratch here;
+        fuzzing::writeFile("RUN.INT", "CALC FILES\r\nNOPRINTT\r\n.\r\n");
+        std::error_code ec;
+        fuzzing::fs::copy_file(KIVO_FUZZ_MODEL, "ALLTYPES.MOD", ec);
+        resetProgramState();
+        state().files.MODNAM = "ALLTYPES";
+        state().files.INFILE = "RUN";
+        bool ok = false;
+        fuzzing::guarded([&ok] {
+            if (!io::openText(chan::LISTING, "RUN.OUT", io::TextOpen::CreateOrReplace)) return;
+            INITIN(3);
+            inputLine().LINE = "RUN.INT";
+            FILEIN();
+            MODL();
+            ok = true;
+        });
+        if (!ok) std::abort();  // no model to store calculations of: nothing could be fuzzed
+        return state();
+    }();
     return ps;
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    fuzzing::startFuzzing(argc, argv);
-    const fuzzing::InScratch here;
-    fuzzing::writeFile("RUN.INT", "CALC FILES\r\nNOPRINTT\r\n.\r\n");
-    std::error_code ec;
-    fuzzing::fs::copy_file(KIVO_FUZZ_MODEL, "ALLTYPES.MOD", ec);
-    resetProgramState();
-    state().files.MODNAM = "ALLTYPES";
-    state().files.INFILE = "RUN";
-    bool ok = false;
-    fuzzing::guarded([&ok] {
-        if (!io::openText(chan::LISTING, "RUN.OUT", io::TextOpen::CreateOrReplace)) return;
-        INITIN(3);
-        inputLine().LINE = "RUN.INT";
-        FILEIN();
-        MODL();
-        ok = true;
-    });
-    if (!ok) std::abort();  // no model to store calculations of: nothing could be fuzzed
-    loaded() = state();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
@@ -57,12 +54,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool rates = (data[0] & 2) != 0;
     const std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
     const std::size_t nl = std::min(rest.find('\n'), rest.size());
+    const ProgramState& model = loaded();
     const fuzzing::InScratch here;
     fuzzing::writeFile("CALC.PRM", rest.substr(0, nl));
     const std::string_view calc = nl < rest.size() ? rest.substr(nl + 1) : std::string_view();
     fuzzing::writeFile(text ? "CALC0001.CDA" : "CALC0001.CDT", calc);
     if (rates) fuzzing::writeFile("CALC0001.RDT", calc);
-    state() = loaded();
+    state() = model;
     resetCalcFileState();
     resetRateIntegrals();
     RunControl& rc = state().run;

@@ -34,11 +34,6 @@ const ReadLayout LAYOUTS[] = {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    fuzzing::startFuzzing(argc, argv);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
     const ReadLayout& l = LAYOUTS[data[0] % std::size(LAYOUTS)];

@@ -20,17 +20,6 @@ std::deque<std::string> keys;
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    fuzzing::startFuzzing(argc, argv);
-    io::setKeyboardSource([](std::string& line) {
-        if (keys.empty()) return fmt::ReadStatus::End;
-        line = keys.front();
-        keys.pop_front();
-        return fmt::ReadStatus::Ok;
-    });
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view all(reinterpret_cast<const char*>(data), size);
     // Include names stay in the scratch directory: a name with a directory could reach a device
@@ -41,6 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzing::writeFile("RUN.INT", p[0]);
     fuzzing::writeFile("A.INC", p[1]);
     fuzzing::writeFile("B.INC", p[2]);
+    io::setKeyboardSource([](std::string& line) {
+        if (keys.empty()) return fmt::ReadStatus::End;
+        line = keys.front();
+        keys.pop_front();
+        return fmt::ReadStatus::Ok;
+    });
     keys.clear();
     for (std::size_t from = 0; from < p[3].size();) {
         const std::size_t nl = std::min(p[3].find('\n', from), p[3].size());

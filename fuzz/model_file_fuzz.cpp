@@ -15,11 +15,6 @@
 
 using namespace kivo;
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    fuzzing::startFuzzing(argc, argv);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const fuzzing::InScratch here;
     fuzzing::writeFile("ALLTYPES.MOD", std::string_view(reinterpret_cast<const char*>(data), size));

@@ -123,12 +123,13 @@ int firstFreeNumber(const FileNames& f, int first) {
     if (n == first || n > MAXCALCNO) return n;
     const auto from = static_cast<std::int16_t>(first);
     const auto to = static_cast<std::int16_t>(n - 1);
+    // On the console an empty line follows, for the progress line to overprint instead of the message.
     if (from == to) {
         io::text(chan::LISTING).write("(/,' -- CALC NO.',I5,' IS STORED ALREADY: NOT REPLACED.')", from);
-        io::console().write("(' CALC NO.',I5,' IS STORED ALREADY: NOT REPLACED.')", from);
+        io::console().write("(' CALC NO.',I5,' IS STORED ALREADY: NOT REPLACED.',/,' ')", from);
     } else {
         io::text(chan::LISTING).write("(/,' -- CALC NOS.',I5,' TO',I5,' ARE STORED ALREADY: NOT REPLACED.')", from, to);
-        io::console().write("(' CALC NOS.',I5,' TO',I5,' ARE STORED ALREADY: NOT REPLACED.')", from, to);
+        io::console().write("(' CALC NOS.',I5,' TO',I5,' ARE STORED ALREADY: NOT REPLACED.',/,' ')", from, to);
     }
     return n;
 }

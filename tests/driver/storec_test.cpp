@@ -24,11 +24,15 @@ protected:
         return code;
     }
     static std::string calcPrm() { return fileText("CALC.PRM"); }
-    // The calc files (CALCnnnn.*) of earlier cases.
-    static void removeCalcFiles() {
+    // A case of a table starts a new program with no calc files, CALC.PRM or CALC.LOG of earlier cases.
+    void freshCase() {
+        startProgram();
+        prepare();
+        console_.clear();
         for (const auto& e : fs::directory_iterator(".")) {
             const std::string name = e.path().filename().string();
-            if (name.size() == 12 && name.starts_with("CALC") && name[8] == '.') fs::remove(e.path());
+            if (name.starts_with("CALC") && (name.size() == 12 || name == "CALC.PRM" || name == "CALC.LOG"))
+                fs::remove(e.path());
         }
     }
 };
@@ -51,11 +55,7 @@ TEST_F(Storec, FirstNumberFromCalcPrm) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        startProgram();
-        prepare();
-        console_.clear();
-        removeCalcFiles();
-        fs::remove("CALC.PRM");
+        freshCase();
         if (c.content != nullptr) writeFile("CALC.PRM", c.content);
         const int code = storeOne();
         if (c.number < 1) {
@@ -189,23 +189,18 @@ TEST_F(Storec, ANumberWhoseFilesExistIsNotReplaced) {
     const Case cases[] = {
         {"a calc data file", "   42\r\n", {"CALC0043.CDT"}, 44,
          {"", " -- CALC NO.   43 IS STORED ALREADY: NOT REPLACED.", "", " -- THIS WILL BE STORED AS CALC NO.   44"},
-         "\r\nCALC NO.   43 IS STORED ALREADY: NOT REPLACED."},
+         "\r\nCALC NO.   43 IS STORED ALREADY: NOT REPLACED.\r\n"},
         {"CALC.PRM missing, text and rate files", nullptr, {"CALC0001.CDA", "CALC0002.RDT", "CALC0004.CDT"}, 3,
          {"", " -- CALC NOS.    1 TO    2 ARE STORED ALREADY: NOT REPLACED.", "",
           " -- THIS WILL BE STORED AS CALC NO.    3"},
-         "\r\nCALC.PRM Initialized.\r\nCALC NOS.    1 TO    2 ARE STORED ALREADY: NOT REPLACED."},
+         "\r\nCALC.PRM Initialized.\r\nCALC NOS.    1 TO    2 ARE STORED ALREADY: NOT REPLACED.\r\n"},
         {"CALC.PRM reset to 0", "    0\r\n", {"CALC0001.CDT"}, 2,
          {"", " -- CALC NO.    1 IS STORED ALREADY: NOT REPLACED.", "", " -- THIS WILL BE STORED AS CALC NO.    2"},
-         "\r\nCALC NO.    1 IS STORED ALREADY: NOT REPLACED."},
+         "\r\nCALC NO.    1 IS STORED ALREADY: NOT REPLACED.\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        startProgram();
-        prepare();
-        console_.clear();
-        removeCalcFiles();
-        fs::remove("CALC.PRM");
-        fs::remove("CALC.LOG");
+        freshCase();
         if (c.prm != nullptr) writeFile("CALC.PRM", c.prm);
         for (const std::string& name : c.existing) writeFile(name, "stored earlier");
         ASSERT_EQ(storeOne(), -1) << stopText_;
