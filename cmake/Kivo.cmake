@@ -27,18 +27,30 @@ function(kivo_unit_tests name dir)
 endfunction()
 
 # kivo_mechanism_program(<target> DESCRIPTION <file> MODEL <name> [TEST]): a KIVO77-style program for
-# one mechanism description (a path below the source tree). At build time the generator writes the
-# mechanism routines and the main program into ${CMAKE_BINARY_DIR}/mechgen/<target>/ and the model
-# file into ${CMAKE_BINARY_DIR}/models/<name>.MOD. The routines form the object library
+# one mechanism description (a path relative to the source tree, or an absolute one). At build time the
+# generator writes the mechanism routines and the main program into ${CMAKE_BINARY_DIR}/mechgen/<target>/
+# and the model file into ${CMAKE_BINARY_DIR}/models/<name>.MOD. The routines form the object library
 # <target>_mechanism (for tests of the routines); the program <target> links them with the project's
-# libraries once the driver exists and no other target has the name. A TEST program fixes its clock
-# and date from the environment variable KIVO_TEST_CLOCK ("MM/DD/YYYY HH:MM:SS").
+# libraries once the driver exists. A missing description or a target name in use stops the
+# configuration. A TEST program fixes its clock and date from the environment variable
+# KIVO_TEST_CLOCK ("MM/DD/YYYY HH:MM:SS").
 function(kivo_mechanism_program target)
   cmake_parse_arguments(PARSE_ARGV 1 ARG "TEST" "DESCRIPTION;MODEL" "")
   if(NOT ARG_DESCRIPTION OR NOT ARG_MODEL)
     message(FATAL_ERROR "kivo_mechanism_program(${target}): DESCRIPTION and MODEL are required")
   endif()
-  set(desc ${PROJECT_SOURCE_DIR}/${ARG_DESCRIPTION})
+  if(IS_ABSOLUTE "${ARG_DESCRIPTION}")
+    set(desc ${ARG_DESCRIPTION})
+  else()
+    set(desc ${PROJECT_SOURCE_DIR}/${ARG_DESCRIPTION})
+  endif()
+  if(NOT EXISTS "${desc}")
+    message(FATAL_ERROR "kivo_mechanism_program(${target}): there is no description ${desc}")
+  endif()
+  if(TARGET ${target})
+    message(FATAL_ERROR "kivo_mechanism_program(${target}): a target named ${target} exists already; "
+                        "give the program another name")
+  endif()
   set(gen ${CMAKE_BINARY_DIR}/mechgen/${target})
   set(models ${CMAKE_BINARY_DIR}/models)
   set(modfile ${models}/${ARG_MODEL}.MOD)
@@ -58,7 +70,7 @@ function(kivo_mechanism_program target)
   add_library(${target}_mechanism OBJECT ${gen}/mechanism.cpp)
   target_include_directories(${target}_mechanism PUBLIC ${PROJECT_SOURCE_DIR}/src)
   add_custom_target(${target}_model ALL DEPENDS ${modfile})
-  if(TARGET ${target} OR NOT TARGET kivo_driver)
+  if(NOT TARGET kivo_driver)
     return()
   endif()
   add_executable(${target} ${gen}/main.cpp)

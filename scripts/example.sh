@@ -1,5 +1,6 @@
 #!/bin/sh
-# Builds the programs and runs the example chamber experiment (examples/) in a fresh run directory.
+# Builds the programs and runs the examples (examples/): the chamber experiment under blacklights and
+# the outdoor day under the built-in sun, in a fresh run directory.
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/build.sh
@@ -8,25 +9,37 @@ rm -rf "$run"
 mkdir -p "$run"
 cp examples/* "$run"/
 cd "$run"
-status=0
-../KIVO77 CHAMBER </dev/null || status=$?
-echo
 fail() {
   echo "example: $1" >&2
   exit 1
 }
-[ "$status" -eq 0 ] || fail "KIVO77 ended with exit code $status"
-[ -f STATUS.TMP ] || fail "no STATUS.TMP"
-first=$(tr -d '\r' <STATUS.TMP | head -n 1)
-case "$first" in
-  "INT OK"*) ;;
-  *) fail "STATUS.TMP says \"$first\" (see $run/CHAMBER.OUT)" ;;
-esac
-for f in CHAMBER.OUT CALC0001.CDT CHAMBER.CSV; do
+# Runs KIVO77 on <run>.INT and checks that it ends INT OK; prints the maxima of STATUS.TMP.
+example() {
+  status=0
+  ../KIVO77 "$1" </dev/null || status=$?
+  echo
+  [ "$status" -eq 0 ] || fail "KIVO77 $1 ended with exit code $status"
+  [ -f STATUS.TMP ] || fail "no STATUS.TMP after $1"
+  first=$(tr -d '\r' <STATUS.TMP | head -n 1)
+  case "$first" in
+    "INT OK"*) ;;
+    *) fail "STATUS.TMP says \"$first\" (see $run/$1.OUT)" ;;
+  esac
+  for f in "$1.OUT" "$1.CSV"; do
+    [ -s "$f" ] || fail "$run/$f is missing"
+  done
+  echo "example: $1 ended INT OK. Maxima (ppm, at minutes) from STATUS.TMP:"
+  tr -d '\r' <STATUS.TMP | sed -n 's/^MAX /  /p'
+}
+example CHAMBER
+for f in CALC0001.CDT CHAMBER.EXT; do
   [ -s "$f" ] || fail "$run/$f is missing"
 done
-echo "example: the run ended INT OK. Maxima (ppm, at minutes) from STATUS.TMP:"
-tr -d '\r' <STATUS.TMP | sed -n 's/^MAX /  /p'
 echo "  listing:          $run/CHAMBER.OUT"
 echo "  calc data file:   $run/CALC0001.CDT (calc number 1, logged in $run/CALC.LOG)"
+echo "  calc list file:   $run/CHAMBER.EXT (the calculation by its name, EXPT1)"
 echo "  CSV file:         $run/CHAMBER.CSV"
+echo
+example OUTDOOR
+echo "  listing:          $run/OUTDOOR.OUT"
+echo "  CSV file:         $run/OUTDOOR.CSV"

@@ -1,5 +1,6 @@
-// What the writers of the stored files share: the name of CALC.PRM (STOREC, INTEND) and the column
-// layout of the run's CSV file (its heading by CSVFILE, its lines by PRNTC).
+// What the writers and readers of the stored files share: the names of CALC.PRM (STOREC, INTEND) and
+// of the calc files (STOREC, RDVCO, GETCAL), and the column layout of the run's CSV file (its
+// heading by CSVFILE, its lines by PRNTC).
 #pragma once
 
 #include <algorithm>
@@ -11,6 +12,12 @@ namespace kivo {
 
 // CALC.PRM, the last calc number given out, in the CAL= directory.
 inline std::string calcPrmName(const FileNames& f) { return std::string(f.CALDIR.trimmed()) + "CALC.PRM"; }
+
+// The calc files of calc number n (1 to 9999) without their extension: the CAL= directory, "CALC"
+// and the number in four digits (calc 23 is CALC0023).
+inline std::string calcFileBase(const FileNames& f, int n) {
+    return std::string(f.CALDIR.trimmed()) + "CALC" + std::to_string(n + 10000).substr(1);
+}
 
 // One repeat for every column a model can have (species and integrated rates), so that a line
 // never breaks in two however large the model is.

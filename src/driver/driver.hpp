@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "input/text.hpp"
 
@@ -31,14 +32,17 @@ void resetIntegrationControl();
 // The driver's solver inputs for the first call of a calculation: one tolerance pair (EPS,
 // EPS x CMIN), the optional inputs left to the solver but the step limit MAXSTP, ISTATE 1.
 void setFirstSolverCall();
-// The segment file VCO.TMP (channel 11): back to its first segment; the next segment into TNEXT,
-// VCOA and VCOB (a missing or short record is an input/output failure).
+// The segment file VCO.TMP (channel 11), in the TMP= directory: its name; back to its first
+// segment; the next segment into TNEXT, VCOA and VCOB (a missing or short record is an input/output
+// failure). Before RDVCO converts it, the same file holds the text of a ".VARYCO" block.
+std::string coefSegmentFileName();
 void rewindCoefSegments();
 void readCoefSegment();
 void INTEND();  // end-of-run steps and status file
 void PLOT();    // plot specification of the fits
-// Stand-in of a later stage: the initial concentrations from stored calc calcNo at a time
-// (IERR 0 on success).
+// The concentrations of stored calc calcNo at a time (0: its last record) become the start of the
+// calculation, T0 that record's time; IERR 0 on success, 2 to 6 a failure reported on the listing
+// or console (nothing changed then).
 void GETCAL(std::int16_t calcNo, float time);
 
 }  // namespace kivo

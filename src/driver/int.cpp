@@ -28,6 +28,7 @@ constexpr std::int16_t ITASK_TCRIT = 4;  // to TOUT, never past the critical tim
 constexpr std::int16_t FIRST_CALL = 1;
 constexpr int RW_OPTIONAL_LAST = 10;  // RWORK(RW_H0) to here: the optional real inputs, all 0
 constexpr float SNAP = 1.0E-6F;  // output times this close (relative) to a segment end or TEND move onto it
+constexpr float LIGHT_STEP_MAX = 15.0F;  // minutes: the longest solver step under time-of-day light
 
 // What INT keeps from one calculation to the next.
 struct IntegrationControl {
@@ -104,6 +105,9 @@ void INT() {
     c.itol = ITOL_SCALAR;
     c.itask = ITASK_TCRIT;
     setFirstSolverCall();
+    // Through a night the rates hardly change, so unbounded steps could grow past the next sunrise
+    // unseen; a quarter of an hour keeps the solver in step with the sun.
+    if (rc.VARYHV) is.RWORK(RW_HMAX) = LIGHT_STEP_MAX;
     c.iopt = 1;
     if (md.NVCO == 0) md.TNEXT = rc.TEND + rc.DPR;
     bindSolver(is, SolverHooks{[](float t, std::span<float> f) { DIFFUN(t, f); },

@@ -75,7 +75,8 @@ void INTEND() {
     if (rc.OPTIMIZE) {
         for (const char* file : OPT_SCRATCH) deleteScratch(f, file);
     }
-    if (ps.model.NVCO > 0) io::closeAndDelete(chan::SEGMENTS);
+    // Also the text of a ".VARYCO" block that was never converted.
+    io::closeAndDelete(chan::SEGMENTS);
     if (rc.LASTCALC > 0 && rc.PRMUPDATE) writeBackLastCalc(rc, f);
 
     if (rc.ECHO || rc.NERRT != 0 || rc.OPTIMIZE) {

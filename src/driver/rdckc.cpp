@@ -1,4 +1,5 @@
 // RDCKC: one calculation block, from the restore of the defaults to its ".INT", ".END" or the end of input.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -35,7 +36,14 @@ void badLine() {
     io::text(chan::LISTING).writeFree(" *** ERROR IN READING RUN CONDITIONS ***");
     io::text(chan::LISTING).writeFree(" BAD LINE = ", "\"", LINE.trimmed(), "\"");
     io::console().writeFree("INPUT ERROR.  BAD LINE = ", "\"", LINE.trimmed(), "\"");
-    ++state().run.NERR;
+    countInputErrors(state().run.NERR);
+}
+
+void restartSegments() {
+    if (state().model.NVCO > 0 && !blockReader().segmentsRewound) {
+        rewindCoefSegments();
+        readCoefSegment();
+    }
 }
 
 }  // namespace rdckc
@@ -47,10 +55,10 @@ using rdckc::blockReader;
 
 constexpr char FORM_FEED = '\f';  // page change before each calculation's heading
 constexpr std::int16_t NO_ALOFT = -9999;
+constexpr std::int16_t MAXCALCNO = 9999;
 constexpr float DEG = 0.01745329F;         // radians per degree
 constexpr float MIN_PER_RAD = 229.18312F;  // 720 / pi: minutes of the half day per radian
 constexpr float FORCE_REFRESH = -1.6E38F;  // a time no evaluation takes
-constexpr int SOLAR_LINES = 7;             // lines of each group of solar-model coefficients
 
 enum class Outcome { NextLine, Return, EndOfInput };
 
@@ -60,13 +68,6 @@ bool endOfInput() { return inputReader().ISTAT == 2; }
 
 // Free-format line of a text and LINE without trailing blanks between double quotes.
 void quotedLine(io::TextChannel& ch, std::string_view text) { ch.writeFree(text, "\"", line().trimmed(), "\""); }
-
-// A command of a later stage of the program: the reason, then the report of the command's line.
-void notAvailable(const Text<160>& commandLine, std::string_view what) {
-    inputLine().LINE = commandLine;
-    listing().writeFree(" ** ", what, " IS NOT AVAILABLE IN THIS VERSION **");
-    badLine();
-}
 
 // Relative calc numbers count back from the last calc number used; false when that leads to none.
 bool resolveCalcNumber(std::int16_t& n, const char* command) {
@@ -174,61 +175,56 @@ Outcome logComments() {
     }
 }
 
-// The table lines of a ".VARYCO" block, up to "#END".
-Outcome skipVaryingTables() {
+// ".VARYCO": the table lines up to "#END" into VCO.TMP as they stand, for RDVCO after the block.
+// They replace the tables in force, and those of an earlier ".VARYCO" of the same block.
+Outcome varyingTables() {
+    ModelData& md = state().model;
+    io::closeAndDelete(chan::SEGMENTS);
+    md.NVCO = 0;
+    state().run.NEWVCO = true;
+    const std::string name = coefSegmentFileName();
+    if (!io::openText(chan::SEGMENTS, name, io::TextOpen::CreateOrReplace))
+        fileFault("cannot create the coefficient tables", chan::SEGMENTS, name, 0, 0);
     for (;;) {
         INBUF("VCO: ", 5);
         if (endOfInput()) return Outcome::EndOfInput;
         if (line().startsWith("#END")) return Outcome::NextLine;
+        // One record whatever its length: the tables read only its first 80 columns.
+        io::text(chan::SEGMENTS).writeRecord(line().sub(1, inputReader().LENLIN));
     }
 }
 
-// Inline spectral data after ".SD-": a label line, then points up to "#END" or blank columns 1-8.
-Outcome skipInlineSpectrum() {
-    INBUF("SDIST: ", 7);
-    if (endOfInput()) return Outcome::EndOfInput;
-    if (line().startsWith("#END")) return Outcome::NextLine;
-    for (;;) {
-        INBUF("SDIST: ", 7);
-        if (endOfInput()) return Outcome::EndOfInput;
-        if (line().startsWith("#END") || line().sub(1, 8) == "        ") return Outcome::NextLine;
+// ".SD-name" or ".SD-" alone (inline data): a new spectrum, whose rates the block's next SETPHK
+// computes. A failed read keeps the rates the block had.
+Outcome readSpectrum() {
+    ProgramState& ps = state();
+    RunControl& rc = ps.run;
+    const std::string_view rest = line().sub(5, 80);
+    const std::size_t first = std::min(rest.find_first_not_of(' '), rest.size());
+    ps.names.SDFILE.assign(rest.substr(first));
+    const bool pending = rc.PHKNEW;
+    rc.PHKNEW = true;
+    SDREAD();
+    if (rc.IERR == 2) {
+        countInputErrors(rc.NERR);
+        rc.PHKNEW = pending;
     }
-}
-
-// The solar-model coefficient lines after ".SOLPARM": seven lines for each of five quantities.
-Outcome skipSolarCoefficients() {
-    if (state().run.NOCHEM) return Outcome::NextLine;  // the model reads none with chemistry off
-    const struct {
-        const char* prompt;
-        std::int16_t length;
-    } groups[] = {{"NEWSOL(WL): ", 12}, {"NEWSOL(A): ", 11}, {"NEWSOL(B): ", 11}, {"NEWSOL(E): ", 11}, {"NEWSOL(F): ", 11}};
-    for (const auto& g : groups) {
-        for (int k = 1; k <= SOLAR_LINES; ++k) {
-            INBUF(g.prompt, g.length);
-            if (endOfInput()) return Outcome::EndOfInput;
-        }
-    }
+    if (ps.names.SDFILE.isBlank() && endOfInput()) return Outcome::EndOfInput;
     return Outcome::NextLine;
 }
 
-// Lines that a command of a later stage would read, then the report of the command.
-Outcome laterStage(Outcome (*skip)(), std::string_view what) {
-    const Text<160> command = line();
-    if (skip != nullptr && skip() == Outcome::EndOfInput) return Outcome::EndOfInput;
-    notAvailable(command, what);
-    return Outcome::NextLine;
-}
-
+// ".GETALO n": the stored calculation whose concentrations the aloft values of this block's tables
+// follow. A bad line leaves the block without an aloft source.
 void aloftSource() {
-    const Text<160> command = line();
-    const std::string_view text = command.sub(1, 80);
+    const std::string_view text = line().sub(1, 80);
     std::int16_t length = 80;
     PARSE0(2, text, length);
     bool error = false;
-    std::int16_t& calc = state().model.ALOFTCALC;
+    std::int16_t calc = 0;
     PARSEI(2, calc, error, text);
     if (error || !resolveCalcNumber(calc, ".GETALO")) return badLine();
-    notAvailable(command, ".GETALO (ALOFT VALUES FROM A STORED CALC)");
+    if (calc > MAXCALCNO) return badLine();
+    state().model.ALOFTCALC = calc;
 }
 
 void loadStoredCalc() {
@@ -242,7 +238,9 @@ void loadStoredCalc() {
     PARSER(3, rc.SCRVAL, error3, text);
     if (error || error3 || !resolveCalcNumber(rc.GETNO, ".GET")) return badLine();
     GETCAL(rc.GETNO, rc.SCRVAL);
-    if (rc.IERR != 0) badLine();
+    if (rc.IERR != 0) return badLine();
+    // A ".CONT" block left the segments where the previous calculation ended.
+    rdckc::restartSegments();
 }
 
 void renameSpecies() {
@@ -354,8 +352,17 @@ Outcome classify() {
         if (firstLine()) return Outcome::NextLine;
     } else if (LINE.startsWith(".CONT")) {
         listing().writeFree(" RDCKC ERROR: '.CONT' COMMAND OUT-OF-PLACE.");
-        ++rc.NERR;
+        countInputErrors(rc.NERR);
         return Outcome::NextLine;
+    }
+    // What stands beyond the columns read would be lost unseen (a value in columns 79-82 read as
+    // 0): the line is bad, and a value line is not applied. A command still acts, so that the
+    // block keeps its shape.
+    const std::string_view unread = LINE.sub(rdckc::SCAN_COLUMNS + 1, Text<160>::width);
+    const bool cut = unread.find_first_not_of(" \t") != std::string_view::npos;
+    if (cut) {
+        listing().writeFree(" ** TEXT BEYOND COLUMN 80 IS NOT READ **");
+        badLine();
     }
 
     if (LINE.startsWith(".SETDEF")) {
@@ -363,14 +370,14 @@ Outcome classify() {
     } else if (LINE.startsWith(".SETHV")) {
         if (rc.VARYHV) {
             listing().writeFree("CAN'T SET PHOT. K'S WITHVARIABLE LIGHT INTENSITY.");
-            ++rc.NERR;
+            countInputErrors(rc.NERR);
         } else {
             if (rc.ECHO) listing().writeFree(" PHOTOLYSIS RATES SET");
             SETPHK();
         }
     } else if (LINE.startsWith(".INTCONT")) {
         listing().writeFree("RDCKC ERROR.  '.INTCONT' NOT USED IN THIS VERSION.");
-        ++rc.NERR;
+        countInputErrors(rc.NERR);
     } else if (LINE.startsWith(".INT")) {
         endOfBlock();
         return Outcome::Return;
@@ -386,17 +393,14 @@ Outcome classify() {
             if (md.NPHOTK == 0) {
                 badLine();
             } else {
-                // Inline data follow when no file is named.
-                const bool inlineData = LINE.sub(5, 16) == "            ";
-                return laterStage(inlineData ? skipInlineSpectrum : nullptr, ".SD- (SPECTRAL DISTRIBUTIONS)");
+                return readSpectrum();
             }
         } else if (LINE.startsWith(".VARYCO")) {
-            return laterStage(skipVaryingTables, ".VARYCO (TIME-VARYING COEFFICIENTS)");
+            return varyingTables();
         } else if (LINE.startsWith(".NOVCO")) {
-            if (md.NVCO != 0) {
-                io::closeAndDelete(chan::SEGMENTS);
-                md.NVCO = 0;
-            }
+            // Also the text of a ".VARYCO" earlier in this block.
+            io::closeAndDelete(chan::SEGMENTS);
+            md.NVCO = 0;
             rc.NEWVCO = false;
             rc.IVTEMP = 0;
             rc.IVGROW = 0;
@@ -410,12 +414,13 @@ Outcome classify() {
             listing().writeFree(" ** LUMP NOT SUPPORTED **");
             badLine();
         } else if (LINE.startsWith(".SOLPARM")) {
-            return laterStage(skipSolarCoefficients, ".SOLPARM (SOLAR-MODEL COEFFICIENTS)");
+            NEWPHK(-1.0F);
+            if (endOfInput()) return Outcome::EndOfInput;
         } else if (LINE.startsWith(".LOGMAX")) {
             md.NMAX = static_cast<std::int16_t>(std::abs(md.NMAX));
         } else if (LINE.startsWith(".NOLOGMAX")) {
             md.NMAX = static_cast<std::int16_t>(-std::abs(md.NMAX));
-        } else {
+        } else if (!cut) {
             rdckc::valueLine();
         }
     }

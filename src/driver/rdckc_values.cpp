@@ -14,8 +14,6 @@
 namespace kivo::rdckc {
 namespace {
 
-constexpr int SCAN_COLUMNS = 80;
-
 // Rate-constant types (RTYPE) that the value lines tell apart.
 constexpr std::int16_t TYPE_SAME = 0;       // the constant of another reaction
 constexpr std::int16_t TYPE_RATE_OF = 1;    // tied to the rate of another reaction
@@ -151,7 +149,7 @@ void setCoefficient(const ValueLine& v, int c) {
     ModelData& md = ps.model;
     if (c == md.IINTCF || c == md.IGROWR) {
         listing().writeFree(" ** COEF(", ps.names.COEFNM(c), ") IS SUPOSSED TO BE SET INTERNALLY ONLY.");
-        ++rc.NERR;
+        countInputErrors(rc.NERR);
     }
     for (int j = 1; j <= md.NVTC; ++j) {
         if (md.ITV(j) != c) continue;
@@ -174,6 +172,10 @@ void setCoefficient(const ValueLine& v, int c) {
     }
     if (rc.ECHO) listing().write("(' OLD COEF = ',1P,G10.3)", md.COEF(c));
     md.COEF(c) = v.value;
+    // A photolysis rate set by its coefficient's name is set directly, as by "K(".
+    for (int i = 1; i <= md.NPHOTK; ++i) {
+        if (md.IPHK(i) == c) rc.PHKSET = true;
+    }
 }
 
 // A value line whose name begins with ".": a command with a value.
@@ -190,14 +192,10 @@ void tokenCommand(const ValueLine& v) {
             md.COEF(md.ITEMP) = x;
         } else {
             listing().writeFree(" **CAN'T VARY TEMPERATURE WITH THIS MODEL**");
-            ++rc.NERR;
+            countInputErrors(rc.NERR);
         }
     } else if (w.startsWith(".T0")) {
-        // A ".CONT" block did not rewind the segments; a new start time needs them from the start.
-        if (md.NVCO > 0 && !blockReader().segmentsRewound) {
-            rewindCoefSegments();
-            readCoefSegment();
-        }
+        restartSegments();
         rc.T0 = x;
     } else if (w.startsWith(".TEND+")) {
         rc.TEND = rc.T0 + x;

@@ -1,4 +1,6 @@
 // The reader of the coefficient segment file VCO.TMP: one straight line per time-varying quantity.
+#include <string>
+
 #include "driver/driver.hpp"
 #include "input/channels.hpp"
 #include "input/stop.hpp"
@@ -6,10 +8,8 @@
 #include "model/records.hpp"
 
 namespace kivo {
-namespace {
 
-
-}  // namespace
+std::string coefSegmentFileName() { return std::string(state().files.TMPDIR.trimmed()) + "VCO.TMP"; }
 
 void rewindCoefSegments() { io::record(chan::SEGMENTS).rewind(); }
 

@@ -54,6 +54,11 @@ std::size_t ByteStream::read(std::span<std::uint8_t> out) {
     return got;
 }
 
+bool ByteStream::seek(long offset) {
+    if (f_ == nullptr) internalFault("seek on channel " + std::to_string(number_) + ", which is not open");
+    return offset >= 0 && std::fseek(f_, offset, SEEK_SET) == 0;
+}
+
 long ByteStream::position() const { return f_ == nullptr ? 0 : std::ftell(f_); }
 
 }  // namespace kivo::io

@@ -34,6 +34,8 @@ public:
     void write(std::string_view bytes);
     // Up to out.size() bytes; fewer only at the end of the file.
     std::size_t read(std::span<std::uint8_t> out);
+    // The next read starts at byte offset (0 the first byte); false when it cannot be positioned.
+    bool seek(long offset);
 
     const std::string& fileName() const { return name_; }
     long position() const;

@@ -8,9 +8,11 @@
 // nothing is written after the text, so a prompt is answered on its own screen line.
 //
 // File names: leading blanks are skipped and the name ends at the first blank; a name of more
-// than 51 characters (or an empty one) makes the open fail.
+// than 51 characters (or an empty one) makes the open fail. So does a file that is open for
+// writing on another channel: a run that read its own listing would never end.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -27,6 +29,9 @@ constexpr int MXCHAN = 99;  // channels 1..MXCHAN (the plotting program writes H
 constexpr int KEYBOARD = 5;
 constexpr int CONSOLE = 6;
 constexpr int kMaxFileName = 51;
+// The longest text record kept. Every reader takes at most 160 columns; the rest of a longer line
+// is skipped, so that a line without an end cannot fill the memory.
+constexpr std::size_t kMaxRecord = 4096;
 
 enum class TextOpen {
     ReadExisting,       // must exist; reading
@@ -62,7 +67,7 @@ public:
     void writeLines(const std::vector<std::string>& lines);
     void writeFreeLines(const std::vector<std::string>& lines);
 
-    // The next record without its line end (CR LF or LF).
+    // The next record without its line end (CR LF or LF), at most kMaxRecord characters of it.
     fmt::ReadStatus readRecord(std::string& line);
     // Formatted input; further records are taken for '/' and reversion.
     template <class... A>
@@ -103,6 +108,11 @@ private:
 bool openText(int ch, std::string_view name, TextOpen mode);
 bool openRecord(int ch, std::string_view name, RecordOpen mode);
 bool openStream(int ch, std::string_view name, StreamOpen mode);
+
+// Free-format input of one 16-bit integer: the first item from the channel's next record on, blank
+// lines passed over. False when the file holds no item; an item that is not an integer is an
+// unchecked read failure (the fault report).
+bool readFirstInteger(int ch, std::int16_t& value);
 
 bool isOpen(int ch);
 TextChannel& text(int ch);  // an unopened channel or a record channel is an internal fault

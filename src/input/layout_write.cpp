@@ -6,9 +6,10 @@
 // Fortran 77 G field shows zero as 0.000E+00); the optional zero before the decimal point of F and
 // E fields is written when the width leaves room for it; an exponent beyond 99 without an Ee
 // width drops its letter (0.123+100); negative zero, and a negative value that rounds to zero,
-// keep their minus sign; infinities and NaN appear as Infinity, Inf or NaN. Unlike gfortran, the
-// blanks of an nX are part of the line even when nothing follows them, so (1X) writes a line
-// holding one blank; a Tn only moves.
+// keep their minus sign; infinities and NaN appear as Infinity, Inf or NaN. An nX or Tn only moves
+// the position, so a line ends with the last character written to it; but a line that receives
+// nothing except nX keeps their blanks, as the listings' (1X) lines hold one blank (gfortran writes
+// those lines empty).
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -326,16 +327,18 @@ private:
     }
 
     void put(std::string_view s) {
+        written_ = true;
         if (line_.size() < pos_ + s.size()) line_.resize(pos_ + s.size(), ' ');
         std::copy(s.begin(), s.end(), line_.begin() + static_cast<std::ptrdiff_t>(pos_));
         pos_ += s.size();
     }
     void endLine() {
-        line_.resize(std::max(line_.size(), reach_), ' ');
+        if (!written_) line_.assign(reach_, ' ');
         lines_.push_back(std::move(line_));
         line_.clear();
         pos_ = 0;
         reach_ = 0;
+        written_ = false;
     }
 
     const Layout& layout_;
@@ -343,7 +346,8 @@ private:
     std::size_t next_ = 0;
     std::string line_;
     std::size_t pos_ = 0;    // the next column, from 0
-    std::size_t reach_ = 0;  // the line's least length: the furthest column an nX passed
+    std::size_t reach_ = 0;  // the furthest column an nX passed
+    bool written_ = false;   // a field or text was put on the line
     std::vector<std::string> lines_;
 };
 

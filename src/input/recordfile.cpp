@@ -249,7 +249,10 @@ fmt::ReadStatus RecordFile::read(const fmt::InList& vars) {
     std::vector<std::uint8_t> bytes;
     const fmt::ReadStatus st = readRaw(bytes);
     if (st != fmt::ReadStatus::Ok) return st;
-    std::size_t at = 0;
+    return decode(bytes, 0, vars);
+}
+
+fmt::ReadStatus RecordFile::decode(const std::vector<std::uint8_t>& bytes, std::size_t at, const fmt::InList& vars) {
     for (const fmt::InRef& r : vars.refs()) {
         const auto n = static_cast<std::size_t>(byteCount(r));
         // The values before the one that does not fit are kept, as a sequential read leaves them.

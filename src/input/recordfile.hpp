@@ -44,6 +44,9 @@ public:
     fmt::ReadStatus read(const fmt::InList& vars);
     // Reads the next record's raw data bytes (escapes removed).
     fmt::ReadStatus readRaw(std::vector<std::uint8_t>& bytes);
+    // The values of a record read raw, from byte offset at on: for a record whose own first values
+    // say how many follow. Error when the bytes run out (the values before that are kept).
+    static fmt::ReadStatus decode(const std::vector<std::uint8_t>& bytes, std::size_t at, const fmt::InList& vars);
     // Back to the first record (after the signature).
     void rewind();
 

@@ -2,6 +2,7 @@
 #include "model/records.hpp"
 
 #include "model/mechanism.hpp"
+#include "photolysis/photolysis.hpp"
 
 namespace kivo {
 
@@ -22,6 +23,7 @@ ProgramState& state() { return state_; }
 void resetProgramState() {
     state_ = ProgramState{};
     resetLineReader();
+    resetPhotolysisState();
 }
 
 void setRunDefaults(RunControl& rc) {

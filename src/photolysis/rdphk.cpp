@@ -1,9 +1,10 @@
-// RDPHK stand-in until the absorption data land: reads the photolysis-set records past, filling the set table.
+// RDPHK: the photolysis sets of the model file for constant light, written in interval form to ABSQY.TMP.
 //
 // Also the one reader of a set's records, which the model loader uses with varying light.
 #include <string>
 
 #include "input/channels.hpp"
+#include "input/helpers.hpp"
 #include "input/routine.hpp"
 #include "input/stop.hpp"
 #include "model/channel_roles.hpp"
@@ -13,7 +14,6 @@
 namespace kivo {
 namespace {
 
-// One set's points; only read past until the scratch file is written.
 PhotolysisSetPoints work_;
 
 }  // namespace
@@ -37,15 +37,50 @@ std::int16_t readPhotolysisSet(int i, const char* who, PhotolysisSetPoints& pts)
         pairs.add(pts.aq(j));
     }
     in.checked(fmt::read("(1P,6E13.6)", [&in](std::string& l) { return in.readRecord(l); }, pairs));
+    // Equal wavelengths write a step; a falling one would make the interval form and the bin
+    // averages meaningless.
+    for (int j = 2; j <= nwl; ++j) {
+        if (pts.wl(j) < pts.wl(j - 1))
+            stopProgram(0, std::string(who) + ": WAVELENGTHS OF PHOTOLYSIS SET " +
+                               std::string(state().names.PHKNAM(i).trimmed()) + " DESCEND AT POINT " +
+                               std::to_string(j) + ".");
+    }
     return nwl;
 }
 
 void RDPHK() {
     KIVO_ROUTINE("RDPHK");
-    for (int i = 1; i <= state().model.NPHOTK; ++i) {
-        readPhotolysisSet(i, "RDPHK", work_);
-        state().defaults.DEFPHK(i) = 0.0F;
+    ProgramState& ps = state();
+    ps.run.IERR = 0;
+    Text<60> name;
+    std::int16_t length = 0;
+    FILNAM(length, name, ps.files.TMPDIR.view(), "ABSQY.TMP", "");
+    // No copy of an earlier model may survive.
+    io::removeFile(name.view());
+    if (!io::openRecord(chan::ABSQY, name.view(), io::RecordOpen::WriteFromStart))
+        fileFault("cannot create the scratch file", chan::ABSQY, name.trimmed(), 0, 0);
+    for (int i = 1; i <= ps.model.NPHOTK; ++i) {
+        const std::int16_t nwl = readPhotolysisSet(i, "RDPHK", work_);
+        ps.defaults.DEFPHK(i) = 0.0F;
+        fmt::OutList rec(nwl);
+        for (int j = 1; j <= nwl; ++j) {
+            float a = 0.0F;
+            float b = 0.0F;
+            if (j < nwl) {
+                const float d = work_.wl(j + 1) - work_.wl(j);
+                // A step (two equal wavelengths) is an interval that adds nothing.
+                if (d != 0.0F) {
+                    b = (work_.aq(j + 1) - work_.aq(j)) / d;
+                    a = work_.aq(j) - b * work_.wl(j);
+                }
+            }
+            rec.add(work_.wl(j));
+            rec.add(a);
+            rec.add(b);
+        }
+        io::record(chan::ABSQY).write(rec);
     }
+    io::close(chan::ABSQY);
 }
 
 }  // namespace kivo

@@ -59,6 +59,8 @@ void SKIPREC(int channel, char target, std::int16_t& status);
 
 // The loaders: data source J with its file word, the warning flag and the global factors.
 void GETCAL(int J, const Text<40>& file, bool warn, float xfac, float yfac);
+// Back to a new run's state: the next GETCAL reads MODELING.PRM again.
+void resetGetcal();
 void GETTLM(int J, const Text<40>& file, bool warn, float xfac, float yfac);
 
 // The Y function over NPT values (marker codes left alone); N characters of NAME count.

@@ -21,6 +21,8 @@ using kivo::Text;
 
 // Program limits.
 constexpr int MXDRUN = 40;   // data sources
+constexpr int MAXCCH = 300;  // channels of one loaded calc or run
+constexpr int MAXCHS = 50;   // channels used from one loaded calc or run
 constexpr int MAXSET = 99;   // sets
 constexpr int MAXTXT = 120;  // TEXT items
 constexpr int MXCHAN = 400;  // plot channels
@@ -146,6 +148,15 @@ struct SourceChannelTable {
     std::int16_t NDCHN = 0;
 };
 
+// The loaders' work area: one data record, the used channels and the channel names of the file
+// being loaded.
+struct CalcLoadArea {
+    Arr1<float, MAXCCH, "VALUES"> VALUES;         // the values of one data record
+    Arr1<std::int16_t, MAXCHS, "USEDCH"> USEDCH;  // per used channel: its index in the file
+    Arr1<std::int16_t, MAXCHS, "USEDPCH"> USEDPCH;  // and its plot channel
+    Arr1<Text<16>, MAXCCH, "CNAMES"> CNAMES;      // the file's channel names
+};
+
 // Every point the program plots.
 struct PlotDataTable {
     std::int16_t NDAT = 0;  // points in use
@@ -220,6 +231,7 @@ struct PlotState {
     ChannelTable channels;
     SourceChannelTable sourceChannels;
     PlotDataTable data;
+    CalcLoadArea load;
     GraphState graph;
     PointBuffers buffers;
 };

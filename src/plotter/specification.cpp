@@ -20,7 +20,6 @@ using kivo::PARSE2;
 using kivo::PARSEI;
 using kivo::PARSER;
 using kivo::StopText;
-using kivo::stopProgram;
 
 namespace spec {
 
@@ -176,7 +175,7 @@ bool headerKeyword(const Line& line) {
 // "%" line: id, type and file word of a data source.
 void dataSource(const Line& line) {
     DataSourceTable& d = ps().sources;
-    if (d.NSRC == MXDRUN) stopProgram(0, "INCREASE MXDRUN", StopText::ErrorOutput);
+    if (d.NSRC == MXDRUN) inputStop("INCREASE MXDRUN", StopText::ErrorOutput);
     const std::string_view text = line.sub(2, 80);
     tokenise(3, text);
     Text<8> id;
@@ -247,7 +246,7 @@ Next setLine(const Line& line) {
     if (s.reader.FIRSTSET) {
         if (s.data.NCH > 0 || s.texts.NTXT > 0) {
             say("\"* (label)\" input out of place :", line.trimmed());
-            stopProgram(0, {}, StopText::None);
+            inputStop({}, StopText::None);
         }
         s.reader.FIRSTSET = false;
     } else {
@@ -390,7 +389,7 @@ Next setStateLine(Line& line, bool fromSetLine) {
         if (isSkipLine(line)) return skipLine(line) ? Next::Read : Next::End;
         if (c1 == '#') {
             say("#(option) input out of place: ", line.trimmed());
-            stopProgram(0, {}, StopText::None);
+            inputStop({}, StopText::None);
         }
     }
     if (c1 == '*') return setLine(line);

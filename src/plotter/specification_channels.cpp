@@ -9,6 +9,7 @@
 #include "input/layout.hpp"
 #include "input/parse.hpp"
 #include "input/stop.hpp"
+#include "plotter/plotter.hpp"
 #include "plotter/specification_private.hpp"
 
 namespace krt::spec {
@@ -17,7 +18,6 @@ using kivo::PARSE1;
 using kivo::PARSE2;
 using kivo::PARSER;
 using kivo::StopText;
-using kivo::stopProgram;
 
 namespace {
 
@@ -35,7 +35,7 @@ void referenceLine(const Line& line) {
     PlotState& s = ps();
     SourceChannelTable& sc = s.sourceChannels;
     const int ch = s.data.NCH;
-    if (sc.NDCHN == MXDCHN) stopProgram(0, "INCREASE MXDCHN", StopText::ErrorOutput);
+    if (sc.NDCHN == MXDCHN) inputStop("INCREASE MXDCHN", StopText::ErrorOutput);
     const std::string_view text = line.sub(4, 79);
     tokenise(5, text);
     Text<8> id;
@@ -81,7 +81,7 @@ void storePoint(float x, float y, float e1, float e2) {
     PlotDataTable& d = ps().data;
     if (d.NDAT == MAXDAT) {
         say("INCREASE MAXDAT");
-        stopProgram(0, {}, StopText::None);
+        inputStop({}, StopText::None);
     }
     ++d.NDAT;
     d.DATA(d.NDAT, 1) = x;
@@ -284,7 +284,7 @@ Next channelLine(Line& line) {
     PlotDataTable& d = ps().data;
     if (d.NCH == MXCHAN) {
         say("INCREASE MXCHAN");
-        stopProgram(0, {}, StopText::None);
+        inputStop({}, StopText::None);
     }
     if (line.at(1) == '$') {
         // The marker of column 2 is drawn as that character itself: its code moves up by 128.

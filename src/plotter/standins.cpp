@@ -8,8 +8,7 @@
 
 namespace krt {
 
-// The loaders leave their sources' channels without data.
-void GETCAL(int, const Text<40>&, bool, float, float) {}
+// The measured-run loader leaves its sources' channels without data.
 void GETTLM(int, const Text<40>&, bool, float, float) {}
 
 // The command-line choices in order: "ALL", a set number and "+", or set numbers; no dialogue yet.

@@ -19,6 +19,7 @@
 
 #include "driver/driver.hpp"
 #include "driver/rate_integrals.hpp"
+#include "driver/stored_calc.hpp"
 #include "input/channels.hpp"
 #include "input/inbuf.hpp"
 #include "input/stop.hpp"
@@ -88,6 +89,40 @@ private:
     Bytes bytes_;
 };
 
+// A calc data file as the stored calculations write it: records 1 to 3 (number, title and model,
+// channel names), then one record per (time, values...).
+inline void writeStoredCalc(const std::string& name, int calcNo, const std::vector<std::string>& channels,
+                            const std::vector<std::vector<float>>& records) {
+    RecordEncoder e;
+    e.i2(1).i2(calcNo).end();
+    e.chars("STORED", 80).chars("KIVO77", 16).end();
+    e.i2(static_cast<int>(channels.size()));
+    for (const auto& c : channels) e.chars(c, 16);
+    e.end();
+    for (const auto& r : records) {
+        for (const float v : r) e.r4(v);
+        e.end();
+    }
+    writeBytes(name, {e.bytes().begin(), e.bytes().end()});
+}
+
+// The species classes of a model in their order in X: constant, buildup, other, active, steady-state.
+inline void speciesClasses(ProgramState& ps, int nconst, int nbld, int noth, int nact, int nss) {
+    ModelData& md = ps.model;
+    const auto i2 = [](int v) { return static_cast<std::int16_t>(v); };
+    md.NCONST = i2(nconst);
+    md.NBLD = i2(nbld);
+    md.NOTH = i2(noth);
+    md.NACT = i2(nact);
+    md.NSS = i2(nss);
+    md.NSPEC = i2(nconst + nbld + noth + nact + nss);
+    md.ICON0 = 0, md.ICON1 = 1, md.ICONN = i2(nconst);
+    md.IBLD0 = i2(nconst), md.IBLD1 = i2(nconst + 1), md.IBLDN = i2(nconst + nbld);
+    md.IACT0 = i2(nconst + nbld + noth), md.IACT1 = i2(md.IACT0 + 1), md.IACTN = i2(md.IACT0 + nact);
+    md.ISS0 = md.IACTN, md.ISS1 = i2(md.IACTN + 1), md.ISSN = md.NSPEC;
+    ps.integ.NEQ = i2(nact);
+}
+
 // The records of a record file, escapes removed.
 inline std::vector<Bytes> fileRecords(const std::string& name) { return testcodec::decodeRecords(fileBytes(name), name); }
 
@@ -106,10 +141,6 @@ inline const std::map<std::string, Lines>& fixtureBlocks() {
                 m[name].push_back(line.substr(1, line.size() - 2));
             }
         }
-        // gfortran drops the blanks of an nX that ends a line; our layout engine keeps them (see
-        // layout_write.cpp), so the lines that end with one of the group's leading nX get them back.
-        m["A coefficients"].at(2) += std::string(4, ' ');
-        m["A calc text header"].at(8) += ' ';
         return m;
     }();
     return blocks;
@@ -220,6 +251,7 @@ protected:
         resetProgramState();
         resetRateIntegrals();
         resetCalcFileState();
+        resetStoredCalcBuffer();
     }
 
     // What a new program run starts from, up to its first header section.
@@ -261,6 +293,13 @@ protected:
             return kFaultExitCode;
         }
         return -1;
+    }
+
+    // One calculation block; the input errors it counted.
+    int block() {
+        state().run.NERR = 0;
+        EXPECT_EQ(run(RDCKC), -1) << stopText_;
+        return state().run.NERR;
     }
 
     std::string console_;

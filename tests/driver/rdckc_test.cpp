@@ -83,13 +83,6 @@ protected:
         NEWRK(0);
     }
 
-    // One block; the input errors it counted.
-    int block() {
-        state().run.NERR = 0;
-        EXPECT_EQ(run(RDCKC), -1) << stopText_;
-        return state().run.NERR;
-    }
-
     static bool hasLine(const Lines& lines, const std::string& l) {
         return std::find(lines.begin(), lines.end(), l) != lines.end();
     }
@@ -217,6 +210,25 @@ TEST_F(Rdckc, BadLinesAreReportedWithTheSystemsTexts) {
     EXPECT_EQ(std::count(l.begin(), l.end(), " *** ERROR IN READING RUN CONDITIONS ***"), 3);
     EXPECT_NE(console_.find("INPUT ERROR.  BAD LINE = \"XYZ 1\""), std::string::npos);
     EXPECT_NE(console_.find("INPUT ERROR.  BAD LINE = \".LUMP A B\""), std::string::npos);
+}
+
+// Lines are read from 80 columns: a value in columns 79-82 would read as "0." there.
+TEST_F(Rdckc, TextBeyondColumn80IsAnInputError) {
+    ProgramState& ps = state();
+    const float tend = ps.run.TEND;
+    const std::string toColumn78 = std::string(77, ' ');
+    input({"A" + toColumn78 + "0.25", ".TEND" + std::string(73, ' ') + "99.0", "B 0.7" + std::string(90, ' ') + "\t",
+           ".INT" + std::string(80, ' ') + "X"});
+    EXPECT_EQ(block(), 3);
+    EXPECT_FALSE(ps.run.ENDINP) << "the .INT line still ends the block";
+    EXPECT_EQ(ps.model.X(1), 1.0F) << "a value line with text beyond column 80 is not applied";
+    EXPECT_EQ(ps.run.TEND, tend);
+    EXPECT_EQ(ps.model.X(2), 0.7F) << "blanks and TABs beyond column 80 are no text";
+    const Lines l = listing();
+    EXPECT_EQ(std::count(l.begin(), l.end(), " ** TEXT BEYOND COLUMN 80 IS NOT READ **"), 3);
+    // The line is too long for the report's free-format line and starts one of its own.
+    EXPECT_TRUE(hasLine(l, "A" + toColumn78 + "0.25"));
+    EXPECT_NE(console_.find("INPUT ERROR.  BAD LINE = \"\r\n.TEND" + std::string(73, ' ') + "99.0"), std::string::npos);
 }
 
 TEST_F(Rdckc, RateChangesLastOneBlockUnlessSetAsDefaults) {
@@ -368,7 +380,8 @@ TEST_F(Rdckc, HeadingAndEchoFollowEcho) {
     block();
     const Lines l = listing();
     const Lines expected = {"\f", "TEST MODEL", "", " INITIAL CONDITIONS AND PARAMETERS SPECIFIED", "", " ",
-                            " INPUT = \"A 2\"", "", " ", " CALC ONE" + std::string(56, ' ') + "01/02/03 (04:05)"};
+                            " INPUT = \"A 2\"", "", " ", " CALC ONE" + std::string(56, ' ') + "01/02/03 (04:05)",
+                            "+"};  // the constant-light photolysis step
     EXPECT_EQ(l, expected);
 
     startProgram();
@@ -377,25 +390,6 @@ TEST_F(Rdckc, HeadingAndEchoFollowEcho) {
     input({"A 2", ".INT"});
     block();
     EXPECT_TRUE(listing().empty());
-}
-
-TEST_F(Rdckc, CommandsOfLaterStagesAreRefusedWithAReason) {
-    ProgramState& ps = state();
-    input({".VARYCO", "L#DIL", "0 1", "60 2", "#END",              // tables skipped to their end
-           ".SD-", "INLINE LABEL", "0.30 1.0", "0.40 1.0", "#END",  // inline spectrum
-           ".SD-SUNLIGHT", ".GETALO 3", ".GETALO3", ".GET 2 30", ".GET 0 30", ".SOLPARM", "A 5", ".INT"});
-    ps.run.NOCHEM = true;  // the solar-model lines are not read then
-    EXPECT_EQ(block(), 8);
-    EXPECT_EQ(ps.model.X(1), 5.0F);
-    EXPECT_FALSE(ps.run.NEWVCO);
-    const Lines l = listing();
-    for (const char* text : {" ** .VARYCO (TIME-VARYING COEFFICIENTS) IS NOT AVAILABLE IN THIS VERSION **",
-                             " BAD LINE = \".VARYCO\"", " BAD LINE = \".SD-\"", " BAD LINE = \".SD-SUNLIGHT\"",
-                             " ** .SD- (SPECTRAL DISTRIBUTIONS) IS NOT AVAILABLE IN THIS VERSION **",
-                             " BAD LINE = \".GETALO 3\"", " BAD LINE = \".GETALO3\"", " BAD LINE = \".GET 2 30\"",
-                             " ** .GET (INITIAL VALUES FROM A STORED CALC) IS NOT AVAILABLE IN THIS VERSION **",
-                             " BAD LINE = \".GET    0\"", " BAD LINE = \".SOLPARM\""})
-        EXPECT_TRUE(hasLine(l, text)) << text;
 }
 
 TEST_F(Rdckc, LogCommentsOfAnOptimisationRun) {
@@ -455,6 +449,89 @@ TEST_F(Rdckc, TheSegmentFileFollowsTheStartTime) {
     EXPECT_EQ(ps.model.NVCO, 0);
     EXPECT_FALSE(io::isOpen(11));
     EXPECT_FALSE(fs::exists("VCO.TMP"));
+}
+
+// ".VARYCO": the lines up to "#END" go to VCO.TMP as they stand, one record each however long; a
+// second ".VARYCO" of the block replaces the first, and ".NOVCO" drops both.
+TEST_F(Rdckc, VaryingTablesAreCopiedForTheirConversion) {
+    ProgramState& ps = state();
+    const std::string longLine = "20 3" + std::string(80, ' ') + "TAIL";
+    input({".VARYCO", "L#DIL", "0 1", "60 2", "#END", "A 2", ".VARYCO", "C#DIL", "0 1", longLine, "#END", ".INT",
+           ".VARYCO", "L#DIL", "0 1", "1 2", "#END", ".NOVCO", ".INT"});
+    EXPECT_EQ(block(), 0);
+    EXPECT_TRUE(ps.run.NEWVCO);
+    EXPECT_EQ(ps.model.NVCO, 0);
+    EXPECT_EQ(ps.model.X(1), 2.0F);
+    io::close(11);
+    EXPECT_EQ(fileLines("VCO.TMP"), (Lines{"C#DIL", "0 1", longLine}));
+
+    // The tables read only the first 80 columns of the long line.
+    ASSERT_TRUE(io::openText(11, "VCO.TMP", io::TextOpen::Append));
+    ps.run.T0 = 0.0F;
+    RDVCO();
+    EXPECT_EQ(ps.model.NVCO, 1);
+    EXPECT_EQ(ps.model.TNEXT, 20.0F);
+
+    EXPECT_EQ(block(), 0);
+    EXPECT_FALSE(ps.run.NEWVCO);
+    EXPECT_EQ(ps.model.NVCO, 0);
+    EXPECT_FALSE(io::isOpen(11));
+    EXPECT_FALSE(fs::exists("VCO.TMP"));
+}
+
+// ".GETALO n" names the aloft source of the block; a relative number counts back from the last
+// calc; a bad line leaves the block without a source.
+TEST_F(Rdckc, AloftSourceLines) {
+    ProgramState& ps = state();
+    input({".GETALO 3", ".INT", ".GETALO 0", ".INT", ".GETALO", ".GETALO 10000", ".GETALO -1", ".GETALO3", ".INT"});
+    EXPECT_EQ(block(), 0);
+    EXPECT_EQ(ps.model.ALOFTCALC, 3);
+    ps.run.LASTCALC = 5;
+    EXPECT_EQ(block(), 0);
+    EXPECT_EQ(ps.model.ALOFTCALC, 5);
+    ps.run.LASTCALC = 0;
+    EXPECT_EQ(block(), 4);
+    EXPECT_EQ(ps.model.ALOFTCALC, -9999);
+    const Lines l = listing();
+    for (const char* text : {" BAD LINE = \".GETALO\"", " BAD LINE = \".GETALO 10000\"", " BAD LINE = \".GETALO   -1\"",
+                             " BAD LINE = \".GETALO3\""})
+        EXPECT_TRUE(hasLine(l, text)) << text;
+}
+
+// ".GET n t" starts the block from a stored calculation; a failure reports the user's own line and
+// keeps T0; in a ".CONT" block the segments start again from the first, as for ".T0".
+TEST_F(Rdckc, StartFromAStoredCalculation) {
+    ProgramState& ps = state();
+    ModelData& md = ps.model;
+    md.IBLD1 = 1;
+    md.IACTN = 3;
+    writeStoredCalc("CALC0009.CDT", 9, {"B", "A"}, {{0.0F, 0.25F, 0.75F}, {30.0F, 0.125F, 0.5F}});
+    ASSERT_TRUE(io::openRecord(11, "VCO.TMP", io::RecordOpen::WriteFromStart));
+    for (const float t : {0.0F, 30.0F, 60.0F, 1.0E30F}) io::record(11).write(fmt::OutList(t, t, 0.0F));
+    md.NVCO = 1;
+    md.IVCO(1) = 1;
+
+    input({".T0 10", ".GET 9 45", ".INT", ".GET 9 30", ".INT", ".CONT", ".GET 9 0", ".INT"});
+    EXPECT_EQ(block(), 1);
+    EXPECT_EQ(ps.run.T0, 10.0F);
+    EXPECT_EQ(md.X(1), 1.0F);
+    EXPECT_EQ(md.X(2), 0.5F);
+    const Lines l = listing();
+    EXPECT_TRUE(hasLine(l, "GETCAL:  NO DATA FOR TIME SPECIFIED."));
+    EXPECT_TRUE(hasLine(l, " BAD LINE = \".GET 9 45\""));
+
+    ASSERT_TRUE(io::openText(4, "RUN.OUT", io::TextOpen::Append));
+    EXPECT_EQ(block(), 0);
+    EXPECT_EQ(ps.run.T0, 30.0F);
+    EXPECT_EQ(md.X(1), 0.5F);
+    EXPECT_EQ(md.X(2), 0.125F);
+    EXPECT_EQ(md.X(3), 0.0F) << "no channel: the default stays";
+    EXPECT_EQ(md.TNEXT, 60.0F);
+    while (md.TNEXT < 1.0E30F) readCoefSegment();  // where an integration to the end leaves the file
+
+    EXPECT_EQ(block(), 0);
+    EXPECT_EQ(ps.run.T0, 30.0F);
+    EXPECT_EQ(md.TNEXT, 60.0F) << "the segment that holds the new T0";
 }
 
 }  // namespace

@@ -37,47 +37,6 @@ long describedCount(const std::regex& line) {
     return n;
 }
 
-std::string trimmed(const std::string& s) {
-    const auto b = s.find_first_not_of(' ');
-    return b == std::string::npos ? "" : s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
-// One calculation of a CSV file: its column names and its rows of values.
-struct CsvCalc {
-    std::vector<std::string> columns;
-    std::vector<std::vector<double>> rows;
-    double at(std::size_t row, const std::string& name) const {
-        const auto it = std::find(columns.begin(), columns.end(), name);
-        if (it == columns.end()) {
-            ADD_FAILURE() << "no column " << name;
-            return 0.0;
-        }
-        return rows.at(row).at(static_cast<std::size_t>(it - columns.begin()));
-    }
-};
-
-std::vector<std::string> splitCommas(const std::string& l) {
-    std::vector<std::string> f;
-    std::stringstream s(l);
-    for (std::string x; std::getline(s, x, ',');) f.push_back(x);
-    return f;
-}
-
-std::vector<CsvCalc> csvCalcs(const Lines& csv) {
-    std::vector<CsvCalc> calcs;
-    for (const auto& l : csv) {
-        if (l.starts_with("Time    ,")) {
-            calcs.emplace_back();
-            for (const auto& f : splitCommas(l)) calcs.back().columns.push_back(trimmed(f));
-        } else if (!calcs.empty() && l.size() > 8 && l[7] == ',') {
-            std::vector<double> row;
-            for (const auto& f : splitCommas(l)) row.push_back(std::stod(f));
-            calcs.back().rows.push_back(row);
-        }
-    }
-    return calcs;
-}
-
 // The example, run once for all its tests.
 class Example : public ::testing::Test {
 protected:
@@ -144,6 +103,26 @@ TEST_F(Example, IntegratesSixHoursAtTheDefaultTolerancesWithoutFailure) {
     EXPECT_EQ(times[24].t, "  360.0    ");
     EXPECT_EQ(times[49].t, "  360.0    ");
     EXPECT_EQ(status_->front().substr(0, 6), "INT OK");
+}
+
+TEST_F(Example, TheLampSpectrumGivesThePhotolysisRates) {
+    // The UVA-BL 350 nm spectrum over the mechanism's photolysis data, scaled to J(NO2) = 0.40: the
+    // rates of the exact integrals of the published lamp points and photolysis sets, once per
+    // header section.
+    const std::pair<const char*, double> rates[] = {{"NO2", 0.40},        {"O3O", 1.905E-3},   {"O3O1D", 9.105E-4},
+                                                    {"NO3", 4.317E-4},    {"HONO", 0.1003},    {"H2O2", 4.309E-4},
+                                                    {"HCHOR", 1.136E-3},  {"HCHOM", 3.254E-3}};
+    for (const auto& [set, want] : rates) {
+        const std::string prefix = "      PHOT (" + padded(set, 8) + ") =";
+        int found = 0;
+        for (const auto& l : *listing_) {
+            if (!l.starts_with(prefix)) continue;
+            ++found;
+            EXPECT_NEAR(std::stod(l.substr(prefix.size())), want, 1.0E-3 * want) << l;
+        }
+        EXPECT_EQ(found, 2) << set;
+    }
+    EXPECT_EQ(countPrefix(*listing_, " SPECTRAL DISTRIBUTION FILE = UVABL350"), 2);
 }
 
 TEST_F(Example, OzonePeaksAsInASmogChamber) {
@@ -243,6 +222,29 @@ TEST(ShippedProgram, LoadsItsModelFileAndEndsIntOk) {
     for (const auto& line : l) listed += std::regex_search(line, std::regex(R"(^ [A-Z0-9]{1,4} *\) )")) ? 1 : 0;
     EXPECT_EQ(listed, reactions);
     EXPECT_EQ(countPrefix(l, " CODE LENGTH ="), 1);
+}
+
+// CB4's photolysis factors of ALD2, OPEN and MGLY are named coefficients: the model summary lists
+// their defaults, a calculation block sets them, and the coefficient table shows the value in force.
+TEST(ShippedProgram, PhotolysisFactorsAreListedAndSetPerCalculation) {
+    TempDir dir("ShippedFactors");
+    copyModel("KIVO77", dir.path());
+    writeLines(dir.path() / "RUN.INT",
+               {"FACTORS", "WRITCO", ".", "FJALD2 4.5E-4", "FJOPEN 0.5", "FJMGLY 1.25", ".TEND 0", ".INT", ".TEND 0",
+                ".INT"});
+    ASSERT_EQ(runIn(dir.path(), KIVO_SHIPPED, "RUN"), 0) << readFile(dir.path() / "error.txt");
+    EXPECT_EQ(readLines(dir.path() / "STATUS.TMP"), Lines{"INT OK"});
+    const std::string listing = readFile(dir.path() / "RUN.OUT");
+    for (const char* d : {"#FJALD2   = 4.600E-04", "#FJOPEN   =  9.04", "#FJMGLY   =  9.64"})
+        EXPECT_NE(listing.find(d), std::string::npos) << d << " among the model's coefficients";
+    // The first calculation's values, then the defaults again in the second.
+    std::vector<std::size_t> at;
+    for (const char* v : {"FJALD2    4.5000E-04", "FJOPEN    0.5000", "FJMGLY     1.250", "FJALD2    4.6000E-04",
+                          "FJOPEN     9.040", "FJMGLY     9.640"}) {
+        at.push_back(listing.find(v));
+        EXPECT_NE(at.back(), std::string::npos) << v << " in a coefficient table";
+    }
+    EXPECT_LT(at[2], at[3]) << "the set values come first";
 }
 
 }  // namespace

@@ -114,6 +114,7 @@ TEST_F(Listing, EveryTableAtEveryOutputTime) {
     const Lines l = listing();
     ListingCursor c(l, indexOf(l, " INPUT = \".DPR 10\"") + 1);
     c.expectLines({"", " ", " " + padded("CHAIN ONE", 64) + TEST_STAMP,
+                   "+",  // the constant-light photolysis step of ".INT"
                    // the legend: constant species with their values, then number and name of the others
                    "", "  1 CONSTANT SPECIES:", "    1M        2.000E+00", "",
                    " .  3) A            4) B            5) C            6) D            7) E        ",
@@ -134,8 +135,9 @@ TEST_F(Listing, EveryTableAtEveryOutputTime) {
         c.expectTable('C', {{2, a0 - a}}, "buildup " + at);
         c.expectDerivatives({0.02 * a}, "buildup " + at);
         c.expectTable('C', {{9, ss}}, "steady state " + at);
+        // (/,(3(4X,A8,1P,G12.4))): the line ends after the last value, before the next 4X
         c.expectLines({"", "    DIL        0.000        SSMIN     1.0000E-20    TEMP       298.0    ",
-                       "    LIGHT      1.000        ", ""});
+                       "    LIGHT      1.000    ", ""});
         c.expectTable('R', {{1, 0.02 * a}, {2, 0.01 * b}, {3, 0.05 * d}, {4, 0.05 * d}}, "rates " + at);
     }
     EXPECT_GT(last.steps, 0);

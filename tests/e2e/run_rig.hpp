@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include <iterator>
 #include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -98,30 +100,52 @@ inline long countPrefix(const Lines& lines, const std::string& prefix) {
     return n;
 }
 
+inline std::string trimmed(const std::string& s) {
+    const auto b = s.find_first_not_of(' ');
+    return b == std::string::npos ? "" : s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+// One calculation of a CSV file: its column names and its rows of values.
+struct CsvCalc {
+    std::vector<std::string> columns;
+    std::vector<std::vector<double>> rows;
+    double at(std::size_t row, const std::string& name) const {
+        const auto it = std::find(columns.begin(), columns.end(), name);
+        if (it == columns.end()) {
+            ADD_FAILURE() << "no column " << name;
+            return 0.0;
+        }
+        return rows.at(row).at(static_cast<std::size_t>(it - columns.begin()));
+    }
+};
+
+inline std::vector<std::string> splitCommas(const std::string& l) {
+    std::vector<std::string> f;
+    std::stringstream s(l);
+    for (std::string x; std::getline(s, x, ',');) f.push_back(x);
+    return f;
+}
+
+// The calculations of a CSV file, each from its heading line on.
+inline std::vector<CsvCalc> csvCalcs(const Lines& csv) {
+    std::vector<CsvCalc> calcs;
+    for (const auto& l : csv) {
+        if (l.starts_with("Time    ,")) {
+            calcs.emplace_back();
+            for (const auto& f : splitCommas(l)) calcs.back().columns.push_back(trimmed(f));
+        } else if (!calcs.empty() && l.size() > 8 && l[7] == ',') {
+            std::vector<double> row;
+            for (const auto& f : splitCommas(l)) row.push_back(std::stod(f));
+            calcs.back().rows.push_back(row);
+        }
+    }
+    return calcs;
+}
+
 using testcodec::decodeRecords;
 using testcodec::encodeRecords;
 
-// Builds one record's values.
-struct Record {
-    Bytes bytes;
-    Record& i2(std::int16_t v) {
-        const auto u = static_cast<std::uint16_t>(v);
-        bytes.push_back(static_cast<std::uint8_t>(u & 0xFF));
-        bytes.push_back(static_cast<std::uint8_t>(u >> 8));
-        return *this;
-    }
-    Record& r4(float v) {
-        std::uint32_t u = 0;
-        std::memcpy(&u, &v, sizeof u);
-        for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<std::uint8_t>(u >> (8 * k)));
-        return *this;
-    }
-    Record& text(const std::string& s, std::size_t width) {
-        const std::string p = padded(s, width);
-        bytes.insert(bytes.end(), p.begin(), p.end());
-        return *this;
-    }
-};
+using testcodec::Record;
 
 using testcodec::RecordReader;
 

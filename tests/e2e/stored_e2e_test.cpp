@@ -233,8 +233,8 @@ TEST_F(StoredCalcs, CalcTextFileLines) {
     const Lines lines = readLines(p);
     const Lines head{"CALCNO:   255", std::string("DATE  :  ") + TEST_STAMP, "MODEL :  DECAY   ",
                      "LABEL :  " + padded("TEXT FILE", 64), "SAVED SPECIES:   3",
-                     // (6(1X,A12)) goes on to the 1X of a fourth name before it runs out of names
-                     " " + padded("A", 12) + " " + padded("B", 12) + " " + padded("STEPS", 12) + " "};
+                     // (6(1X,A12)): the line ends with the last name
+                     " " + padded("A", 12) + " " + padded("B", 12) + " " + padded("STEPS", 12)};
     ASSERT_EQ(lines.size(), head.size() + 4 * 3) << "an empty line, the time and one line of values per output time";
     for (std::size_t i = 0; i < head.size(); ++i) EXPECT_EQ(lines[i], head[i]);
     const std::vector<long> stepsAt = steps(4);

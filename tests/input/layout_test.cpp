@@ -175,20 +175,18 @@ TEST(LayoutTable, ReadsAsGfortranDoes) {
     EXPECT_GT(n, 60);
 }
 
-// Where we choose differently from gfortran: the blanks of a trailing nX stay in the line.
-TEST(LayoutWrite, TrailingSkipsAreWritten) {
+// Where we choose differently from gfortran: a line that receives nothing but nX keeps their blanks,
+// for the listings' lines written as (1X); gfortran writes such lines empty. A line with anything on
+// it ends with its last character, as in the table.
+TEST(LayoutWrite, ALineOfSkipsAloneKeepsItsBlanks) {
     EXPECT_EQ(format("(1X)", OutList()), Lines{" "});
-    EXPECT_EQ(format("(I3,4X)", OutList(5)), Lines{"  5    "});
-    EXPECT_EQ(format("(A,10X,:,A)", OutList("abcdef")), Lines{"abcdef" + std::string(10, ' ')});
-    EXPECT_EQ(format("(/,' ALPHA:',9X,3(A4,2X),:,/,(16X,(A4,2X)))", OutList("P1", "P2", "P3", "P4")),
-              (Lines{"", " ALPHA:           P1    P2    P3  ", "                  P4  "}));
-    // A Tn only moves: nothing passed over is written unless something follows.
-    EXPECT_EQ(format("(A,T42)", OutList("ab")), Lines{"ab"});
-    EXPECT_EQ(format("(A,T2,2X)", OutList("abcdef")), Lines{"abcdef"});
-    EXPECT_EQ(format("(A,T4,4X)", OutList("abcdef")), Lines{"abcdef "});
+    EXPECT_EQ(format("(/,1X,/,' ',A)", OutList("TITLE")), (Lines{"", " ", " TITLE"}));
     EXPECT_EQ(format("(A1,/,A,/,/,' INITIAL CONDITIONS AND PARAMETERS ','SPECIFIED',/,/,1X)",
                      OutList("\f", "SMOG CHAMBER RUN")),
               (Lines{"\f", "SMOG CHAMBER RUN", "", " INITIAL CONDITIONS AND PARAMETERS SPECIFIED", "", " "}));
+    // A Tn alone moves without writing.
+    EXPECT_EQ(format("(A,T42)", OutList("ab")), Lines{"ab"});
+    EXPECT_EQ(format("(I3,/,T5)", OutList(1)), (Lines{"  1", ""}));
 }
 
 TEST(LayoutWrite, OuterBracketsAreOptional) {

@@ -140,15 +140,17 @@ std::map<std::string, Equation> equations() {
     return out;
 }
 
-// The photolysis rate of each CB4 photolysis reaction, as the reference data writes it.
+// The photolysis rate of each CB4 photolysis reaction: a set's rate, times a factor coefficient
+// for the three that CB4 scales to another reaction's.
 struct Phot {
     int number;
     const char* coef;
-    double factor;
+    const char* factor;  // nullptr: none
 };
-const Phot kPhot[] = {{1, "JNO2", 1.0},     {8, "JO3O", 1.0},     {9, "JO3O1D", 1.0},  {14, "JNO3", 1.0},
-                      {23, "JHONO", 1.0},   {34, "JH2O2", 1.0},   {38, "JHCHOR", 1.0}, {39, "JHCHOM", 1.0},
-                      {45, "JNO2", 4.6e-4}, {71, "JHCHOR", 9.04}, {74, "JHCHOR", 9.64}};
+const Phot kPhot[] = {{1, "JNO2", nullptr},      {8, "JO3O", nullptr},       {9, "JO3O1D", nullptr},
+                      {14, "JNO3", nullptr},     {23, "JHONO", nullptr},     {34, "JH2O2", nullptr},
+                      {38, "JHCHOR", nullptr},   {39, "JHCHOM", nullptr},    {45, "JNO2", "FJALD2"},
+                      {71, "JHCHOR", "FJOPEN"}, {74, "JHCHOR", "FJMGLY"}};
 
 // Artificial constants and concentrations of one magnitude, so that every term of every sum counts.
 struct Kivo77State : ::testing::Test {
@@ -185,7 +187,7 @@ TEST_F(Kivo77State, DerivativesFollowThePublishedEquations) {
         bool photolysis = false;
         for (const Phot& p : kPhot)
             if (p.number == r.number) {
-                expected *= coef(p.coef) * coef("LIGHT") * p.factor;
+                expected *= coef(p.coef) * coef("LIGHT") * (p.factor ? coef(p.factor) : 1.0);
                 photolysis = true;
             }
         if (!photolysis) expected *= w.rk(i);
@@ -225,6 +227,61 @@ TEST_F(Kivo77State, DerivativesFollowThePublishedEquations) {
     EXPECT_TRUE(near(w.out(1), sum["PROD"]));
     EXPECT_TRUE(near(w.out(2), chamber.at("O3WL")));
     EXPECT_TRUE(near(w.out(3), chamber.at("N2WL")));
+}
+
+// The scaled photolysis rates of the published equations ("4.6D-4*j(pj_no2)"): factor and channel.
+std::map<std::string, std::pair<double, std::string>> scaledPhotolysis() {
+    std::ifstream f(std::string(KIVO_TEST_DATA) + "/cbm4.eqn");
+    std::map<std::string, std::pair<double, std::string>> out;
+    static const std::regex scaled(R"(\{(\d+):J\d+\}[^:]*:\s*([0-9.]+)(?:[dD]([-+]?\d+))?(?:_dp)?\*j\((pj_\w+)\))");
+    for (std::string line; std::getline(f, line);) {
+        std::smatch m;
+        if (!std::regex_search(line, m, scaled)) continue;
+        const double factor = std::stod(m[2]) * std::pow(10.0, m[3].length() ? std::stod(m[3]) : 0.0);
+        out[m[1]] = {factor, m[4]};
+    }
+    return out;
+}
+
+// ALD2, OPEN and MGLY photolyse at CB4's multiples of J(NO2) and J(HCHO -> radicals): named
+// coefficients whose defaults are the published factors, which a calculation may change.
+TEST_F(Kivo77State, ScaledPhotolysisFollowsItsFactorCoefficients) {
+    const auto published = scaledPhotolysis();
+    const struct {
+        const char* wrf;  // the reaction's number in the published equations
+        int number;
+        const char* factor;
+        const char* channel;
+        const char* set;
+    } rows[] = {{"09", 45, "FJALD2", "pj_no2", "JNO2"},
+                {"10", 71, "FJOPEN", "pj_ch2or", "JHCHOR"},
+                {"11", 74, "FJMGLY", "pj_ch2or", "JHCHOR"}};
+    ASSERT_EQ(published.size(), 3U);
+    for (const auto& r : rows) {
+        const auto& [factor, channel] = published.at(r.wrf);
+        EXPECT_EQ(channel, r.channel) << r.factor;
+        EXPECT_EQ(f.defcoef.at(static_cast<std::size_t>(mechtest::coefficient(f, r.factor) - 1)),
+                  static_cast<float>(factor))
+            << r.factor;
+    }
+    w.difun();
+    std::vector<float> before(w.RATE.begin(), w.RATE.begin() + f.nrxn);
+    for (const auto& r : rows) w.coef(mechtest::coefficient(f, r.factor)) *= 3.0F;
+    w.difun();
+    for (int i = 1; i <= f.nrxn; ++i) {
+        const float was = before.at(static_cast<std::size_t>(i - 1));
+        bool scaled = false;
+        for (const auto& r : rows) scaled = scaled || i == mechtest::reaction(f, "R" + std::to_string(r.number));
+        if (scaled)
+            EXPECT_TRUE(near(w.rate(i), 3.0 * was, 1e-6)) << "reaction " << i;
+        else
+            EXPECT_EQ(w.rate(i), was) << "reaction " << i;
+    }
+    for (const auto& r : rows) {
+        const int i = mechtest::reaction(f, "R" + std::to_string(r.number));
+        const std::string reactant = r.number == 45 ? "ALD2" : r.number == 71 ? "OPEN" : "MGLY";
+        EXPECT_TRUE(near(w.rate(i), coef(r.set) * conc(reactant) * coef("LIGHT") * coef(r.factor), 1e-6)) << r.factor;
+    }
 }
 
 // The NOx split and the organic mixture, once per calculation, in ppm and ppmC.

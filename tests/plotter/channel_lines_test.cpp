@@ -252,7 +252,7 @@ TEST_F(Channels, Limits) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fresh();
-        EXPECT_EQ(read(c.spec()), 0);
+        EXPECT_EQ(read(c.spec()), kExitInputStop);
         ASSERT_TRUE(stop_.has_value());
         EXPECT_EQ(stop_->text, c.text);
         EXPECT_EQ(stop_->where, c.where);

@@ -82,6 +82,19 @@ protected:
         return code;
     }
 
+    // Reads the specification and calls the loader for each used calc source, as the main flow
+    // does; the exit code of a stop, or -1.
+    int load(const Lines& spec) {
+        const int code = read(spec);
+        if (code != -1) return code;
+        const PlotState& s = state();
+        for (int j = 1; j <= s.sources.NSRC; ++j) {
+            if (!s.sources.SRCUSED(j) || s.sources.SRCTYPE(j) != 1) continue;
+            const int c = run([&] { GETCAL(j, s.sources.SRCFILE(j), s.reader.WARN, s.reader.XFAC, s.reader.YFAC); });
+            if (c != -1) return c;
+        }
+        return -1;
+    }
     // The console lines written so far (the carriage control already acted on).
     Lines console() const {
         Lines out;

@@ -187,7 +187,7 @@ TEST_F(Spec, DataSources) {
 TEST_F(Spec, FortyFirstDataSourceStops) {
     Lines spec{"T"};
     for (int i = 1; i <= 41; ++i) spec.push_back("%S" + std::to_string(i) + " CALC #" + std::to_string(i));
-    EXPECT_EQ(read(spec), 0);
+    EXPECT_EQ(read(spec), kExitInputStop);
     EXPECT_EQ(stop_->text, "INCREASE MXDRUN");
     EXPECT_EQ(stop_->where, kivo::StopText::ErrorOutput);
     EXPECT_EQ(state().sources.NSRC, 40);
@@ -398,7 +398,7 @@ TEST_F(Spec, StopsOutOfPlace) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fresh();
-        EXPECT_EQ(read(c.spec), 0);
+        EXPECT_EQ(read(c.spec), kExitInputStop);
         EXPECT_EQ(stop_->where, kivo::StopText::None);
         EXPECT_EQ(console(), Lines{c.console});
     }

@@ -74,6 +74,9 @@ struct RecordReader {
     }
 };
 
+// The little-endian reals of a record's bytes from byte offset at on.
+inline std::vector<float> realsOf(const Bytes& record, std::size_t at = 0) { return RecordReader{record, at}.reals(); }
+
 inline Bytes encodeRecords(const std::vector<Bytes>& records) {
     Bytes file{0xFC};
     for (const Bytes& r : records) {
@@ -82,5 +85,26 @@ inline Bytes encodeRecords(const std::vector<Bytes>& records) {
     }
     return file;
 }
+
+// One record's values, little-endian: 16-bit integers, IEEE single reals, blank-padded texts.
+struct Record {
+    Bytes bytes;
+    Record& i2(std::int16_t v) {
+        const auto u = static_cast<std::uint16_t>(v);
+        bytes.push_back(static_cast<std::uint8_t>(u & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>(u >> 8));
+        return *this;
+    }
+    Record& r4(float v) {
+        std::uint32_t u = 0;
+        std::memcpy(&u, &v, sizeof u);
+        for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<std::uint8_t>(u >> (8 * k)));
+        return *this;
+    }
+    Record& text(const std::string& s, std::size_t width) {
+        for (std::size_t k = 0; k < width; ++k) bytes.push_back(k < s.size() ? static_cast<std::uint8_t>(s[k]) : ' ');
+        return *this;
+    }
+};
 
 }  // namespace testcodec

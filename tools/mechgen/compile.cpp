@@ -3,7 +3,9 @@
 #include "compile.hpp"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <set>
 
@@ -26,6 +28,26 @@ bool validName(const std::string& s) {
 }
 
 std::string ix(const char* array, int i) { return std::string(array) + "(" + std::to_string(i) + ")"; }
+
+std::string sci(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.3G", v);
+    return buf;
+}
+
+// Why a value cannot stand in the model file, whose reals are read in single precision (and
+// whose tiny values the program flushes to zero); empty when it can.
+std::string singleRange(double v) {
+    if (std::isnan(v)) return "not a number";
+    if (std::fabs(v) > FLT_MAX) return "more than single precision holds (3.4E+38)";
+    if (v != 0.0 && std::fabs(v) < FLT_MIN) return "closer to 0 than single precision holds (1.2E-38); write 0 for none";
+    return {};
+}
+
+// How a description begins its coefficients: the three with fixed roles at their places.
+constexpr const char* kRoleHint =
+    "begin the coefficients with COEF DIL 0 DILUTION, COEF SSMIN 1E-20 SSLOSS, a third COEF (the "
+    "temperature, say) and COEF LIGHT 1 LIGHT; PHOTOLYSIS and DERIVED lines declare coefficients too";
 
 // A number of a LET statement as a float literal, as written.
 std::string floatLiteral(const std::string& t) {
@@ -117,22 +139,37 @@ public:
 
 private:
     void err(int line, const std::string& text) { diag_.error(d_.file, line, text); }
+    // An error about a name, unless the name stands on a line that could not be read: then it is
+    // a consequence of that line's error, which has been reported.
+    void unknown(int line, const std::string& name, const std::string& text) {
+        if (!d_.unread.count(name)) err(line, text);
+    }
+    // "what" names the value as the description writes it, e.g. "reaction R2: FIX 1E+40".
+    bool inRange(int line, const std::string& what, double v) {
+        const std::string why = singleRange(v);
+        if (!why.empty()) err(line, what + " is " + why);
+        return why.empty();
+    }
 
     void header() {
         if (!d_.model.empty() && (d_.model.size() > 16 || !validName(d_.model)))
             err(d_.modelLine, "MODEL \"" + d_.model + "\" must be a name of at most 16 characters");
-        if (d_.title.size() > 80) err(d_.titleLine, "TITLE is longer than 80 characters");
+        if (d_.title.size() > 80)
+            err(d_.titleLine, "TITLE is " + std::to_string(d_.title.size()) + " characters long, more than 80");
     }
 
     void speciesTable() {
-        std::set<std::string> seen;
+        std::map<std::string, int> seen;
         const SpeciesClass order[] = {SpeciesClass::Constant, SpeciesClass::Buildup, SpeciesClass::Other,
                                       SpeciesClass::Active, SpeciesClass::Steady};
         for (const SpeciesDecl& s : d_.species) {
             if (!validName(s.name) || s.name.size() > 16 || s.name == "hv")
                 err(s.line,
                     "species name \"" + s.name + "\" must be a name of at most 16 characters (not hv)");
-            if (!seen.insert(s.name).second) err(s.line, "species " + s.name + " is declared twice");
+            if (const auto [it, fresh] = seen.emplace(s.name, s.line); !fresh)
+                err(s.line, "species " + s.name + " is declared twice (first on line " + std::to_string(it->second) +
+                                ")");
+            if (s.cls == SpeciesClass::Constant) inRange(s.line, "CONSTANT " + s.name + " " + sci(s.init), s.init);
         }
         int x = 0;
         for (SpeciesClass cls : order) {
@@ -152,11 +189,11 @@ private:
                                             : c_.nss) = local;
         }
         c_.nspec = x;
-        if (c_.nact == 0) err(0, "the mechanism has no active species");
+        if (c_.nact == 0 && d_.unread.empty()) err(0, "the mechanism has no active species");
         if (!d_.thirdBody.empty()) {
             const SpeciesOut* m = find(d_.thirdBody);
             if (m == nullptr)
-                err(d_.thirdBodyLine, "THIRDBODY " + d_.thirdBody + " is not a species");
+                unknown(d_.thirdBodyLine, d_.thirdBody, "THIRDBODY " + d_.thirdBody + " is not a species");
             else if (m->cls != SpeciesClass::Constant)
                 err(d_.thirdBodyLine, "THIRDBODY " + d_.thirdBody + " must be a constant species");
             else
@@ -178,9 +215,11 @@ private:
                                 " has the name of a species; calculation blocks could "
                                 "not set it");
             if (coef_.count(k.name)) {
-                err(k.line, "coefficient " + k.name + " is declared twice");
+                duplicateCoef(k);
                 continue;
             }
+            if (k.role != CoefRole::PhotTarget && k.role != CoefRole::Derived)
+                inRange(k.line, "COEF " + k.name + " " + sci(k.def), k.def);
             c_.coefs.push_back({k.name, k.def, k.role});
             coef_[k.name] = static_cast<int>(c_.coefs.size());
             coefLine_[k.name] = k.line;
@@ -194,18 +233,13 @@ private:
         const Fixed fixed[] = {{CoefRole::Dilution, kivo::COEF_DILUTION, "DILUTION"},
                                {CoefRole::SsLoss, kivo::COEF_SSLOSS, "SSLOSS"},
                                {CoefRole::Light, kivo::COEF_LIGHT, "LIGHT"}};
-        for (const Fixed& f : fixed) {
-            int n = 0;
-            for (const CoefDecl& k : d_.coefs) {
-                if (k.role != f.role) continue;
-                ++n;
-                if (coef_[k.name] != f.index)
-                    err(k.line, std::string("the ") + f.word + " coefficient must be named coefficient " +
-                                    std::to_string(f.index) + ", it is " + std::to_string(coef_[k.name]));
-            }
-            if (n != 1)
-                err(0, std::string("exactly one COEF must have the role ") + f.word + " (coefficient " +
-                           std::to_string(f.index) + ")");
+        const bool anyRole = std::any_of(d_.coefs.begin(), d_.coefs.end(), [](const CoefDecl& k) {
+            return k.role == CoefRole::Dilution || k.role == CoefRole::SsLoss || k.role == CoefRole::Light;
+        });
+        if (!anyRole) {
+            err(d_.modelLine, std::string("the coefficients with fixed roles are missing: ") + kRoleHint);
+        } else {
+            for (const Fixed& f : fixed) roleAt(f.role, f.index, f.word);
         }
         c_.idil = kivo::COEF_DILUTION;
         for (const CoefDecl& k : d_.coefs) {
@@ -213,6 +247,7 @@ private:
             if (c_.itemp != 0) err(k.line, "a second TEMPERATURE coefficient");
             c_.itemp = coef_[k.name];
         }
+        growthAndAloft();
         c_.icfirst = c_.ncoef + kivo::mechcap::LIGHTCOEFS + 1;
         for (const ConstDecl& k : d_.consts) {
             if (!validName(k.name) || k.name.size() > 8)
@@ -222,16 +257,88 @@ private:
                 err(k.line, "constant coefficient " + k.name + " has the name of a species or coefficient");
                 continue;
             }
+            inRange(k.line, "CONST " + k.name + " " + k.literal, k.value);
             c_.constValues.push_back(k.value);
             const_[k.name] = c_.icfirst + static_cast<int>(c_.constValues.size()) - 1;
         }
+    }
+
+    // The coefficients the time-varying tables serve: the growth quantity and its relative slope
+    // (both or neither), and one aloft value per active species.
+    void growthAndAloft() {
+        for (const CoefDecl& k : d_.coefs) {
+            if (k.role == CoefRole::Aloft && c_.indva == 0) c_.indva = coef_[k.name];
+            if (k.role != CoefRole::Growth && k.role != CoefRole::GrowthRate) continue;
+            int& index = k.role == CoefRole::Growth ? c_.igrowq : c_.igrowr;
+            if (index != 0) {
+                err(k.line, std::string("a second ") + (k.role == CoefRole::Growth ? "GROWTH" : "GROWTHRATE") +
+                                " coefficient");
+            } else {
+                index = coef_[k.name];
+            }
+        }
+        if ((c_.igrowq == 0) != (c_.igrowr == 0)) err(0, "GROWTH and GROWTHRATE go together");
+        const auto aloft = std::count_if(d_.coefs.begin(), d_.coefs.end(),
+                                         [](const CoefDecl& k) { return k.role == CoefRole::Aloft; });
+        if (aloft != 0 && aloft != c_.nact)
+            err(0, "ALOFT names " + std::to_string(aloft) + " coefficients for " + std::to_string(c_.nact) +
+                       " active species");
+    }
+
+    // A second declaration of a coefficient name. A photolysis set's coefficient takes no default:
+    // every calculation starts it from the light (0 without a spectrum).
+    void duplicateCoef(const CoefDecl& k) {
+        const int first = coefLine_[k.name];
+        const CoefDecl* set = nullptr;
+        const CoefDecl* plain = nullptr;
+        for (const CoefDecl& o : d_.coefs) {
+            if (o.name != k.name) continue;
+            if (o.role == CoefRole::PhotTarget && set == nullptr) set = &o;
+            if (o.role == CoefRole::None && plain == nullptr) plain = &o;
+        }
+        if (set != nullptr && plain != nullptr) {
+            std::string setName;
+            for (const PhotSetDecl& ps : d_.sets)
+                if (ps.coef == k.name && setName.empty()) setName = ps.name;
+            err(plain->line, "coefficient " + k.name + " receives the rate of photolysis set " + setName + " (line " +
+                                 std::to_string(set->line) +
+                                 "), which the light gives every calculation (0 without a spectrum), so it takes "
+                                 "no default; for a photolysis rate with a default, declare COEF " +
+                                 k.name + " <value> without a set and give the reaction the rate COEF " + k.name +
+                                 " with hv among its reactants");
+            return;
+        }
+        err(k.line, "coefficient " + k.name + " is declared twice (first on line " + std::to_string(first) + ")");
+    }
+
+    // The coefficient with a fixed role: exactly one, at its index.
+    void roleAt(CoefRole role, int index, const char* word) {
+        const CoefDecl* first = nullptr;
+        for (const CoefDecl& k : d_.coefs) {
+            if (k.role != role) continue;
+            if (first != nullptr) {
+                err(k.line, std::string("a second COEF with the role ") + word + " (the first is on line " +
+                                std::to_string(first->line) + ")");
+                continue;
+            }
+            first = &k;
+            if (coef_[k.name] != index)
+                err(k.line, std::string("the ") + word + " coefficient must be coefficient " + std::to_string(index) +
+                                ", it is coefficient " + std::to_string(coef_[k.name]) + ": " + kRoleHint);
+        }
+        if (first != nullptr) return;
+        const int line = static_cast<int>(c_.coefs.size()) >= index
+                             ? coefLine_[c_.coefs[static_cast<std::size_t>(index - 1)].name]
+                             : d_.modelLine;
+        err(line, "coefficient " + std::to_string(index) + " must have the role " + word + ", and no COEF has it: " +
+                      kRoleHint);
     }
 
     // The COEF index of a coefficient read by a statement; 0 after an error.
     int coefRead(const std::string& name, int line, const std::string& what) {
         if (coef_.count(name)) return coef_[name];
         if (const_.count(name)) return const_[name];
-        err(line, what + ": " + name + " is not a coefficient");
+        unknown(line, name, what + ": " + name + " is not a coefficient");
         return 0;
     }
 
@@ -248,8 +355,10 @@ private:
         for (const PhotSetDecl& s : d_.sets) {
             if (!validName(s.name) || s.name.size() > 8)
                 err(s.line, "photolysis set name \"" + s.name + "\" must be a name of at most 8 characters");
-            if (set_.count(s.name)) err(s.line, "photolysis set " + s.name + " is declared twice");
-            if (s.points.empty()) err(s.line, "photolysis set " + s.name + " has no data");
+            if (set_.count(s.name))
+                err(s.line, "photolysis set " + s.name + " is declared twice (first on line " +
+                                std::to_string(d_.sets[static_cast<std::size_t>(set_[s.name] - 1)].line) + ")");
+            if (s.points.empty()) unknown(s.line, s.name, "photolysis set " + s.name + " has no data");
             if (s.points.size() > static_cast<std::size_t>(kivo::mechcap::WAVELENGTHS))
                 err(s.line, "photolysis set " + s.name + " has " + std::to_string(s.points.size()) +
                                 " wavelengths, more than the 1000 the program holds");
@@ -264,6 +373,10 @@ private:
                                     std::to_string(i + 1) + ")");
                     break;
                 }
+                const std::string at = "photolysis set " + s.name + ": point " + std::to_string(i + 1);
+                if (!inRange(s.line, at + " wavelength " + sci(s.points[i].wavelength), s.points[i].wavelength) ||
+                    !inRange(s.line, at + " value " + sci(s.points[i].value), s.points[i].value))
+                    break;
             }
             c_.sets.push_back({s.name, coef_.count(s.coef) ? coef_[s.coef] : 0, s.points});
             set_[s.name] = static_cast<int>(c_.sets.size());
@@ -278,8 +391,10 @@ private:
                     return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_';
                 }))
                 err(r.line, "reaction label \"" + r.label + "\" must be 1 to 4 letters, digits or _");
-            if (rxn_.count(r.label)) err(r.line, "reaction label " + r.label + " is used twice");
-            rxn_[r.label] = static_cast<int>(i) + 1;
+            if (rxn_.count(r.label))
+                err(r.line, "reaction label " + r.label + " is used twice (first on line " +
+                                std::to_string(d_.reactions[static_cast<std::size_t>(rxn_[r.label] - 1)].line) + ")");
+            rxn_.emplace(r.label, static_cast<int>(i) + 1);
             c_.reactions.push_back({r.label, 0.0F, 3, 0, textLines(r.text)});
         }
         info_.resize(d_.reactions.size());
@@ -289,7 +404,7 @@ private:
     int ownConstant(const std::string& label, int line, const std::string& what, int self) {
         const auto it = rxn_.find(label);
         if (it == rxn_.end()) {
-            err(line, what + " names reaction " + label + ", which does not exist");
+            unknown(line, label, what + " names reaction " + label + ", which does not exist");
             return 0;
         }
         const RateKind k = d_.reactions[static_cast<std::size_t>(it->second - 1)].rate.kind;
@@ -309,7 +424,11 @@ private:
         RxnInfo& inf = info_[static_cast<std::size_t>(i0)];
         const std::string what = "reaction " + r.label;
         const RateForm& f = r.rate;
-        const bool light = f.kind == RateKind::Phot || !f.lightSet.empty();
+        // A named coefficient as the photolysis rate itself: COEF J1 with hv among the reactants.
+        const bool lightCoef =
+            f.kind == RateKind::Coef && f.lightSet.empty() &&
+            std::any_of(r.reactants.begin(), r.reactants.end(), [](const Reactant& re) { return re.name == "hv"; });
+        const bool light = f.kind == RateKind::Phot || !f.lightSet.empty() || lightCoef;
 
         // Reactants: the species order of the statement is the order written.
         int order = 0;
@@ -347,7 +466,7 @@ private:
                 const int k = coefRead(re.name, r.line, what);
                 for (int n = 0; n < re.count; ++n) reactantFactors.push_back(ix("COEF", k));
             } else {
-                err(r.line, what + ": unknown reactant " + re.name);
+                unknown(r.line, re.name, what + ": unknown reactant " + re.name);
             }
         }
         if (light && hv != 1) err(r.line, what + ": a light-driven rate needs the reactant hv, once");
@@ -358,7 +477,7 @@ private:
         for (const Product& p : r.products) {
             const SpeciesOut* s = find(p.species);
             if (s == nullptr) {
-                err(r.line, what + ": unknown product " + p.species);
+                unknown(r.line, p.species, what + ": unknown product " + p.species);
                 continue;
             }
             if (s->cls == SpeciesClass::Constant || s->cls == SpeciesClass::Other)
@@ -373,13 +492,14 @@ private:
         // The rate factor, by form.
         std::string lead;
         std::vector<std::string> trail;
-        const double ppm = airDensity(d_.tref) * 1.0e-6;
+        // Molecule-cm-s constants to ppm and minutes, for a reaction of this order.
+        const double scale = f.cgs ? 60.0 * std::pow(airDensity(d_.tref) * 1.0e-6, order - 1) : 1.0;
+        const bool numbersFit = rateNumbers(r, scale);
         switch (f.kind) {
             case RateKind::Fix:
             case RateKind::Arr: {
                 lead = ix("RK", i);
                 const double b = 1.0 - order;
-                const double scale = f.cgs ? 60.0 * std::pow(ppm, order - 1) : 1.0;
                 if (f.kind == RateKind::Fix && (!f.cgs || order == 1)) {
                     out.type = 3;
                     out.rk = static_cast<float>(f.numbers[0].value * scale);
@@ -427,7 +547,7 @@ private:
                 out.type = 7;
                 const auto it = set_.find(f.ref);
                 if (it == set_.end()) {
-                    err(r.line, what + ": PHOT " + f.ref + " is not a photolysis set");
+                    unknown(r.line, f.ref, what + ": PHOT " + f.ref + " is not a photolysis set");
                     break;
                 }
                 out.rpidx = static_cast<std::int16_t>(it->second);
@@ -442,18 +562,19 @@ private:
             case RateKind::Coef:
                 out.type = 8;
                 if (!coef_.count(f.ref)) {
-                    err(r.line, what + ": COEF " + f.ref + " is not a named variable coefficient");
+                    unknown(r.line, f.ref, what + ": COEF " + f.ref + " is not a named variable coefficient");
                     break;
                 }
                 out.rpidx = static_cast<std::int16_t>(coef_[f.ref]);
                 out.rk = static_cast<float>(c_.coefs[static_cast<std::size_t>(out.rpidx - 1)].def);
                 lead = ix("COEF", out.rpidx);
+                if (lightCoef) trail.push_back(ix("COEF", kivo::COEF_LIGHT));
                 break;
         }
         if (!f.lightSet.empty()) {
             const auto it = set_.find(f.lightSet);
             if (it == set_.end()) {
-                err(r.line, what + ": LIGHT " + f.lightSet + " is not a photolysis set");
+                unknown(r.line, f.lightSet, what + ": LIGHT " + f.lightSet + " is not a photolysis set");
             } else {
                 const int p = c_.sets[static_cast<std::size_t>(it->second - 1)].target;
                 photRead_.insert(p);
@@ -461,10 +582,80 @@ private:
                 trail.push_back(ix("COEF", p));
             }
         }
+        if (numbersFit &&
+            (f.kind == RateKind::Arr || f.kind == RateKind::Falloff || (f.kind == RateKind::Fix && out.type == 4)))
+            defaultConstant(r, out.rk);
         inf.factors.push_back(lead);
         inf.factors.insert(inf.factors.end(), reactantFactors.begin(), reactantFactors.end());
         inf.factors.insert(inf.factors.end(), trail.begin(), trail.end());
         inf.hasStatement = !(inf.ss != 0 && inf.factors.size() == 1);
+    }
+
+    // The numbers of a rate form: no negative rate constant, and each as the model file holds it
+    // (after the conversion from molecule-cm-s units, which is checked too).
+    // False when one was reported.
+    bool rateNumbers(const ReactionDecl& r, double scale) {
+        const RateForm& f = r.rate;
+        const std::string what = "reaction " + r.label + ": ";
+        bool ok = true;
+        auto nonNegative = [&](std::size_t k, const char* name) {
+            if (f.numbers[k].value >= 0.0) return true;
+            err(r.line, what + name + " " + f.numbers[k].text + " is negative; a rate constant cannot be");
+            return ok = false;
+        };
+        // A number given in molecule-cm-s units counts as the model file holds it, converted.
+        auto fits = [&](std::size_t k, const char* name, bool converted) {
+            const Number& n = f.numbers[k];
+            if (!converted || scale == 1.0) {
+                ok = inRange(r.line, what + name + " " + n.text, n.value) && ok;
+                return;
+            }
+            const std::string why = singleRange(n.value * scale);
+            if (why.empty()) return;
+            err(r.line, what + name + " " + n.text + " is " + sci(n.value * scale) + " in ppm and minutes, " + why);
+            ok = false;
+        };
+        switch (f.kind) {
+            case RateKind::Fix:
+                if (nonNegative(0, "FIX")) fits(0, "FIX", true);
+                break;
+            case RateKind::Arr:
+                if (nonNegative(0, "ARR's A")) fits(0, "ARR's A", true);
+                fits(1, f.cgs ? "ARR's E/R" : "ARR's EA", false);
+                if (f.numbers.size() > 2) fits(2, "ARR's B", false);
+                break;
+            case RateKind::Falloff: {
+                const char* names[] = {"A0", "EA0", "B0", "AINF", "EAINF", "BINF", "F", "N"};
+                for (std::size_t k = 0; k < f.numbers.size(); ++k)
+                    if ((k != 0 && k != 3) || nonNegative(k, names[k])) fits(k, names[k], false);
+                break;
+            }
+            case RateKind::RateOf:
+                if (nonNegative(0, "RATEOF's factor")) fits(0, "RATEOF's factor", false);
+                break;
+            case RateKind::Table:
+                for (const auto& [t, label] : f.table) inRange(r.line, what + "TABLE temperature " + t.text, t.value);
+                break;
+            default:
+                break;
+        }
+        return ok;
+    }
+
+    // The rate constant the model file carries, computed at the default temperature: a form whose
+    // numbers are fine one by one may still leave single precision there.
+    void defaultConstant(const ReactionDecl& r, float rk) {
+        const RateForm& f = r.rate;
+        const std::string what = "reaction " + r.label + ": its rate constant at the default temperature (" +
+                                 sci(d_.defaultTemperature) + " K) ";
+        const bool arr = f.kind == RateKind::Arr;
+        const std::string unit = !arr ? "" : f.cgs ? " (E/R is in K)" : " (EA is in kcal/mol)";
+        if (!std::isfinite(rk))
+            err(r.line, what + (std::isnan(rk) ? "does not evaluate" : "is more than single precision holds") + unit);
+        else if (rk == 0.0F && f.numbers[0].value > 0.0 && f.kind != RateKind::Falloff)
+            err(r.line, what + "is 0 in single precision" + unit);
+        else if (rk != 0.0F && std::fabs(rk) < FLT_MIN)
+            err(r.line, what + "is " + sci(rk) + ", closer to 0 than single precision holds" + unit);
     }
 
     std::int16_t addParms(const std::vector<double>& p) {
@@ -495,7 +686,10 @@ private:
     void constTable() {
         for (std::size_t i = 0; i < d_.reactions.size(); ++i)
             for (const Product& p : d_.reactions[i].products)
-                if (p.numeric && !p.plain) yieldRead_.insert(yieldConst(p.yield));
+                if (p.numeric && !p.plain &&
+                    inRange(d_.reactions[i].line, "reaction " + d_.reactions[i].label + ": the yield " + p.yield.text,
+                            p.yield.value))
+                    yieldRead_.insert(yieldConst(p.yield));
         c_.iclast = c_.icfirst + static_cast<int>(c_.constValues.size()) - 1;
         for (int i0 : tables_) {
             const ReactionDecl& r = d_.reactions[static_cast<std::size_t>(i0)];
@@ -549,6 +743,7 @@ private:
         c_.tableTemps = d_.tableTemps;
         for (std::size_t k = 1; k < d_.tableTemps.size(); ++k)
             if (!(d_.tableTemps[k] > d_.tableTemps[k - 1])) err(d_.tableTempsLine, "the TEMPS must ascend");
+        for (double t : d_.tableTemps) inRange(d_.tableTempsLine, "TEMPS " + sci(t), t);
         if (d_.tableTemps.size() > static_cast<std::size_t>(kivo::mechcap::TTEMPS))
             err(d_.tableTempsLine, "more than 4 TEMPS");
         std::set<int> seen;
@@ -558,9 +753,10 @@ private:
                 continue;
             }
             if (!coef_.count(t.coef)) {
-                err(t.line, "TCOEF " + t.coef + " is not a named variable coefficient");
+                unknown(t.line, t.coef, "TCOEF " + t.coef + " is not a named variable coefficient");
                 continue;
             }
+            for (double v : t.values) inRange(t.line, "TCOEF " + t.coef + " " + sci(v), v);
             const int k = coef_[t.coef];
             const CoefRole role = c_.coefs[static_cast<std::size_t>(k - 1)].role;
             if (role == CoefRole::Derived || role == CoefRole::PhotTarget || role == CoefRole::Temperature)
@@ -580,6 +776,8 @@ private:
         std::set<int> assigned;
         for (const LetDecl& l : d_.lets) {
             const std::string what = "LET " + l.target;
+            // CONSTR computes in single precision with these numbers as float literals.
+            for (const Number& n : l.numbers) inRange(l.line, what + ": " + n.text, n.value);
             const SpeciesOut* target = find(l.target);
             std::string stmt;
             if (target != nullptr) {
@@ -589,7 +787,7 @@ private:
                 if (l.kind == LetKind::Increment) {
                     const SpeciesOut* src = find(l.names[0]);
                     if (src == nullptr) {
-                        err(l.line, what + ": " + l.names[0] + " is not a species");
+                        unknown(l.line, l.names[0], what + ": " + l.names[0] + " is not a species");
                         continue;
                     }
                     const int k = letOperand(l.names[1], l, assigned);
@@ -606,7 +804,10 @@ private:
             }
             if (!coef_.count(l.target) ||
                 c_.coefs[static_cast<std::size_t>(coef_[l.target] - 1)].role != CoefRole::Derived) {
-                err(l.line, what + ": the target must be a species or a DERIVED coefficient");
+                if (!coef_.count(l.target))
+                    unknown(l.line, l.target, what + ": the target must be a species or a DERIVED coefficient");
+                else
+                    err(l.line, what + ": the target must be a species or a DERIVED coefficient");
                 continue;
             }
             const int t = coef_[l.target];
@@ -655,7 +856,8 @@ private:
         }
         for (std::size_t k = 0; k < c_.coefs.size(); ++k)
             if (c_.coefs[k].role == CoefRole::Derived && !assigned.count(static_cast<int>(k) + 1))
-                err(coefLine_[c_.coefs[k].name], "DERIVED " + c_.coefs[k].name + " has no LET statement");
+                unknown(coefLine_[c_.coefs[k].name], c_.coefs[k].name,
+                        "DERIVED " + c_.coefs[k].name + " has no LET statement");
     }
 
     int letOperand(const std::string& name, const LetDecl& l, const std::set<int>& assigned) {

@@ -58,6 +58,7 @@ struct Compiled {
     int nspec = 0, nconst = 0, nbld = 0, noth = 0, nact = 0, nss = 0;
     int ncoef = 0, icfirst = 0, iclast = 0;
     int idil = 0, itemp = 0, im = 0;
+    int igrowq = 0, igrowr = 0, indva = 0;  // growth quantity, its relative slope, first aloft value
     std::vector<SpeciesOut> species;  // in X order
     std::vector<CoefOut> coefs;       // COEF(1..ncoef)
     std::vector<double> constValues;  // COEF(icfirst..iclast)

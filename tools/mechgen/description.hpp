@@ -1,6 +1,7 @@
 // The mechanism description as read from its text file, before any index is assigned.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,9 @@ struct SpeciesDecl {
     int line = 0;
 };
 
-enum class CoefRole { None, Dilution, SsLoss, Temperature, Light, PhotTarget, Derived };
+// Growth: the quantity whose relative slope GrowthRate receives while a table drives it; Aloft: the
+// values aloft of the active species, one coefficient each, in their order.
+enum class CoefRole { None, Dilution, SsLoss, Temperature, Light, PhotTarget, Derived, Growth, GrowthRate, Aloft };
 
 struct CoefDecl {
     std::string name;
@@ -143,6 +146,7 @@ struct Description {
     std::vector<ReactionDecl> reactions;
     std::vector<LetDecl> lets;
     std::vector<std::string> dataFiles;  // files read besides the description
+    std::set<std::string> unread;        // names on lines that could not be read
 };
 
 // Reads the description; every error goes to diag with its line.

@@ -294,7 +294,7 @@ std::string emitModelFile(const Compiled& c) {
                OutList(c.nspec, c.nact, c.nconst, c.nbld, c.noth, nrxn, c.ncoef, c.icfirst, c.iclast, nphotk,
                        static_cast<int>(c.rparm.size()), static_cast<int>(c.itab.size()))));
     put(format("(2F10.3,3I6)", OutList(f(c.defaultTemperature), f(c.tref), c.ncode, nvtt, nvtc)));
-    put(format("(11I6)", OutList(0, 0, c.idil, c.itemp, 0, 0, 0, 0, 0, 0, c.im)));
+    put(format("(11I6)", OutList(0, 0, c.idil, c.itemp, c.igrowq, 0, 0, 0, c.igrowr, c.indva, c.im)));
 
     // Species: the constant ones with their concentrations, then the names of all others.
     std::vector<Text<16>> names;

@@ -3,7 +3,9 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -16,17 +18,33 @@ struct Token {
     std::string text;
 };
 
-// A decimal number as written in a description: digits, a point, an exponent; nothing else.
+inline bool isExponentLetter(char c) { return c == 'e' || c == 'E' || c == 'd' || c == 'D'; }
+
+// A number as written with its exponent letter E: chemists' tables also write D (0.266D+02), as
+// the run input accepts.
+inline std::string numberText(std::string s) {
+    for (char& c : s)
+        if (c == 'd' || c == 'D') c = 'E';
+    return s;
+}
+
+// A decimal number as written in a description: digits, a point, an exponent; nothing else. A value
+// beyond what a double holds reads as infinite, or as the smallest double of its sign, so that the
+// range checks report it rather than a zero.
 inline bool parseNumber(const std::string& s, double& v) {
     if (s.empty()) return false;
     for (char c : s)
-        if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == 'e' || c == 'E' || c == '+' ||
+        if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || isExponentLetter(c) || c == '+' ||
               c == '-'))
             return false;
+    const std::string e = numberText(s);
     errno = 0;
     char* end = nullptr;
-    v = std::strtod(s.c_str(), &end);
-    return end == s.c_str() + s.size() && errno == 0;
+    v = std::strtod(e.c_str(), &end);
+    if (end != e.c_str() + e.size()) return false;
+    if (errno == ERANGE && std::fabs(v) < 1.0)
+        v = std::copysign(std::numeric_limits<double>::denorm_min(), e[0] == '-' ? -1.0 : 1.0);
+    return true;
 }
 
 // Names start with a letter or "_"; numbers may carry an exponent ("1.5E-3" stays one token).
@@ -49,7 +67,7 @@ inline bool tokenize(const std::string& s, std::vector<Token>& out, std::string&
             while (digit(j)) ++j;
             if (j < s.size() && s[j] == '.') ++j;
             while (digit(j)) ++j;
-            if (j < s.size() && (s[j] == 'e' || s[j] == 'E')) {
+            if (j < s.size() && isExponentLetter(s[j])) {
                 std::size_t k = j + 1;
                 if (k < s.size() && (s[k] == '+' || s[k] == '-')) ++k;
                 if (digit(k)) {

@@ -1,6 +1,7 @@
 // The generator's one step: description in, routines, main program and model file out.
 #include "mechgen.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -87,7 +88,11 @@ int run(const std::vector<std::string>& args, std::ostream& err) {
         diag.error(d.file, d.modelLine,
                    "the description's MODEL is " + d.model + ", the build expects " + o.model);
     if (!diag.ok()) {
-        for (const Message& m : diag.errors())
+        // In the order of the file, whichever check found them.
+        std::vector<Message> errors = diag.errors();
+        std::stable_sort(errors.begin(), errors.end(),
+                         [](const Message& a, const Message& b) { return a.line < b.line; });
+        for (const Message& m : errors)
             err << m.file << (m.line > 0 ? ":" + std::to_string(m.line) : std::string())
                 << ": error: " << m.text << "\n";
         err << "mechgen: " << diag.errors().size() << (diag.errors().size() == 1 ? " error" : " errors")

@@ -1,5 +1,6 @@
 // Reads a mechanism description line by line into a Description, reporting errors by line.
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -22,6 +23,38 @@ std::string trim(const std::string& s) {
     if (b == std::string::npos) return {};
     const auto e = s.find_last_not_of(" \t");
     return s.substr(b, e - b + 1);
+}
+
+std::string upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// " (keywords are upper case: FIX)" when the word is one of the keywords written in another case.
+std::string caseHint(const std::string& word, std::initializer_list<const char*> keys) {
+    const std::string u = upper(word);
+    if (u == word) return {};
+    for (const char* k : keys)
+        if (u == k) return std::string(" (keywords are upper case: ") + k + ")";
+    return {};
+}
+
+bool whole(double v, double lo, double hi) { return v >= lo && v <= hi && v == std::floor(v); }
+
+// The names and labels a line mentions: its runs of letters, digits and "_".
+std::vector<std::string> nameTokens(const std::string& s) {
+    std::vector<std::string> out;
+    std::string cur;
+    for (char c : s) {
+        if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
+            cur += c;
+        } else if (!cur.empty()) {
+            out.push_back(cur);
+            cur.clear();
+        }
+    }
+    if (!cur.empty()) out.push_back(cur);
+    return out;
 }
 
 std::string dirOf(const std::string& path) {
@@ -47,11 +80,16 @@ public:
             const auto hash = raw.find('#');
             const std::string text = trim(hash == std::string::npos ? raw : raw.substr(0, hash));
             if (text.empty()) continue;
+            lineFailed_ = false;
             if (inlineSet_ != nullptr) {
                 inlineData(text);
                 continue;
             }
             statement(text);
+            // What an unreadable line would have declared is unknown: later uses of its names are
+            // not reported as errors of their own.
+            if (lineFailed_)
+                for (const std::string& n : nameTokens(text)) d_.unread.insert(n);
         }
         if (inlineSet_ != nullptr)
             err("PHOTOLYSIS " + inlineSet_->name + " DATA has no END line", inlineLine_);
@@ -60,25 +98,33 @@ public:
     }
 
 private:
-    void err(const std::string& text, int line = -1) { diag_.error(d_.file, line < 0 ? line_ : line, text); }
+    void err(const std::string& text, int line = -1) {
+        if (line < 0) lineFailed_ = true;
+        diag_.error(d_.file, line < 0 ? line_ : line, text);
+    }
 
     bool number(const std::string& s, Number& n, const std::string& what) {
         if (!parseNumber(s, n.value)) {
             err(what + ": \"" + s + "\" is not a number");
             return false;
         }
-        n.text = s;
+        n.text = numberText(s);
         return true;
     }
 
     void statement(const std::string& text) {
         const std::vector<std::string> w = words(text);
         const std::string& key = w[0];
+        // "!" has no meaning in a description but in a title.
+        if (key != "TITLE" && text.find('!') != std::string::npos)
+            return err("a comment begins with \"#\" in a description (\"!\" is the comment mark of a run input)");
         const std::size_t colon = text.find(':');
         if (colon != std::string::npos && words(text.substr(0, colon)).size() == 1 && !isKeyword(key)) {
             reaction(text, colon);
             return;
         }
+        if (!isKeyword(key) && isKeyword(upper(key)))
+            return err("keywords are upper case: write " + upper(key) + ", not " + key);
         if (key == "MODEL") {
             if (w.size() != 2) return err("MODEL takes one name");
             d_.model = w[1];
@@ -91,16 +137,18 @@ private:
             if (w.size() != 2) return err(key + " takes one temperature (K)");
             if (!number(w[1], n, key)) return;
             if (n.value <= 0.0) return err(key + " must be positive");
+            // The model file holds it as F10.3.
+            if (n.value >= 999999.9995) return err(key + " " + n.text + " is more than the model file holds (999999.999)");
             (key == "TREF" ? d_.tref : d_.defaultTemperature) = n.value;
         } else if (key == "UNITS") {
-            if (w.size() != 2 || (w[1] != "PPM-MIN" && w[1] != "CGS")) return err("UNITS is PPM-MIN or CGS");
+            if (w.size() != 2 || (w[1] != "PPM-MIN" && w[1] != "CGS"))
+                return err("UNITS is PPM-MIN or CGS" + (w.size() == 2 ? caseHint(w[1], {"PPM-MIN", "CGS"}) : ""));
             cgs_ = w[1] == "CGS";
         } else if (key == "SPLIT") {
             Number n;
             if (w.size() != 2 || !number(w[1], n, "SPLIT"))
                 return err("SPLIT takes a count of derivative terms");
-            if (n.value < 1.0 || n.value != static_cast<double>(static_cast<int>(n.value)))
-                return err("SPLIT takes a positive whole count");
+            if (!whole(n.value, 1.0, 1.0e6)) return err("SPLIT takes a positive whole count");
             d_.split = static_cast<int>(n.value);
         } else if (key == "CONSTANT") {
             if (w.size() != 3) return err("CONSTANT takes a species name and its initial concentration");
@@ -124,6 +172,11 @@ private:
             if (w.size() < 2) return err("DERIVED needs at least one coefficient name");
             for (std::size_t i = 1; i < w.size(); ++i)
                 d_.coefs.push_back({w[i], 0.0, CoefRole::Derived, line_});
+        } else if (key == "ALOFT") {
+            if (aloftLine_ != 0) return err("ALOFT given twice");
+            if (w.size() < 2) return err("ALOFT names one coefficient per active species");
+            aloftLine_ = line_;
+            for (std::size_t i = 1; i < w.size(); ++i) d_.coefs.push_back({w[i], 0.0, CoefRole::Aloft, line_});
         } else if (key == "CONST") {
             if (w.size() != 3) return err("CONST takes a name and a value");
             Number n;
@@ -158,7 +211,7 @@ private:
         static const char* const keys[] = {"MODEL",      "TITLE",     "TEMPERATURE", "TREF",    "UNITS",
                                            "SPLIT",      "CONSTANT",  "BUILDUP",     "OTHER",   "ACTIVE",
                                            "STEADY",     "THIRDBODY", "COEF",        "DERIVED", "CONST",
-                                           "PHOTOLYSIS", "TEMPS",     "TCOEF",       "LET"};
+                                           "PHOTOLYSIS", "TEMPS",     "TCOEF",       "LET",     "ALOFT"};
         for (const char* key : keys)
             if (k == key) return true;
         return false;
@@ -178,8 +231,14 @@ private:
                 role = CoefRole::Temperature;
             else if (w[3] == "LIGHT")
                 role = CoefRole::Light;
+            else if (w[3] == "GROWTH")
+                role = CoefRole::Growth;
+            else if (w[3] == "GROWTHRATE")
+                role = CoefRole::GrowthRate;
             else
-                return err("COEF role \"" + w[3] + "\" is not DILUTION, SSLOSS, TEMPERATURE or LIGHT");
+                return err("COEF role \"" + w[3] +
+                           "\" is not DILUTION, SSLOSS, TEMPERATURE, LIGHT, GROWTH or GROWTHRATE" +
+                           caseHint(w[3], {"DILUTION", "SSLOSS", "TEMPERATURE", "LIGHT", "GROWTH", "GROWTHRATE"}));
         }
         d_.coefs.push_back({w[1], n.value, role, line_});
     }
@@ -205,15 +264,20 @@ private:
         }
         const std::vector<std::string> w = words(text);
         PhotPoint p;
-        if (w.size() != 2 || !parseNumber(w[0], p.wavelength) || !parseNumber(w[1], p.value))
+        if (w.size() != 2 || !parseNumber(w[0], p.wavelength) || !parseNumber(w[1], p.value)) {
+            d_.unread.insert(inlineSet_->name);
             return err("photolysis data line must be a wavelength (micrometres) and a value (cm2)");
+        }
         inlineSet_->points.push_back(p);
     }
 
     void readDataFile(PhotSetDecl& set) {
         const std::string path = dirOf(d_.file) + set.file;
         std::ifstream in(path);
-        if (!in) return err("cannot open photolysis data file " + path);
+        if (!in) {
+            d_.unread.insert(set.name);
+            return err("cannot open photolysis data file " + path);
+        }
         d_.dataFiles.push_back(path);
         std::string raw;
         for (int no = 1; std::getline(in, raw); ++no) {
@@ -224,6 +288,7 @@ private:
             if (w.size() != 2 || !parseNumber(w[0], p.wavelength) || !parseNumber(w[1], p.value)) {
                 err(path + " line " + std::to_string(no) +
                     ": expected a wavelength (micrometres) and a value (cm2)");
+                d_.unread.insert(set.name);
                 return;
             }
             set.points.push_back(p);
@@ -263,7 +328,7 @@ private:
             if (t[i].kind == TokenKind::Number) {
                 double v = 0;
                 parseNumber(t[i].text, v);
-                if (v < 1.0 || v != static_cast<double>(static_cast<int>(v)) || v > 9.0) {
+                if (!whole(v, 1.0, 9.0)) {
                     err("reaction " + r.label + ": a reactant count must be a whole number from 1 to 9");
                     return false;
                 }
@@ -363,11 +428,10 @@ private:
             return false;
         }
         const std::string& k = w[0];
-        auto nums = [&](std::size_t lo, std::size_t hi) {
+        auto nums = [&](std::size_t lo, std::size_t hi, const char* which) {
             if (w.size() - 1 < lo || w.size() - 1 > hi) {
-                err(where + k + " takes " +
-                    (lo == hi ? std::to_string(lo) : std::to_string(lo) + " to " + std::to_string(hi)) +
-                    " numbers");
+                err(where + k + " takes " + which + "; " + std::to_string(w.size() - 1) +
+                    (w.size() == 2 ? " number is" : " numbers are") + " given");
                 return false;
             }
             for (std::size_t i = 1; i < w.size(); ++i) {
@@ -388,10 +452,11 @@ private:
         bool ok = true;
         if (k == "FIX") {
             f.kind = RateKind::Fix;
-            ok = nums(1, 1);
+            ok = nums(1, 1, "one number, the rate constant");
         } else if (k == "ARR") {
             f.kind = RateKind::Arr;
-            ok = cgs_ ? nums(2, 2) : nums(2, 3);
+            ok = cgs_ ? nums(2, 2, "A and E/R (K) under UNITS CGS")
+                      : nums(2, 3, "A, EA (kcal/mol) and an optional B");
             if (ok && f.numbers.size() == 2 && !cgs_) f.numbers.push_back({"0", 0.0});
         } else if (k == "FALLOFF") {
             f.kind = RateKind::Falloff;
@@ -399,7 +464,7 @@ private:
                 err(where + "FALLOFF needs UNITS PPM-MIN");
                 return false;
             }
-            ok = nums(8, 8);
+            ok = nums(8, 8, "8 numbers: A0 EA0 B0 AINF EAINF BINF F N");
         } else if (k == "SAME") {
             f.kind = RateKind::Same;
             ok = oneName();
@@ -431,8 +496,8 @@ private:
             f.kind = RateKind::Coef;
             ok = oneName();
         } else {
-            err(where + "unknown rate form \"" + k +
-                "\" (FIX, ARR, FALLOFF, SAME, RATEOF, TABLE, PHOT, COEF)");
+            err(where + "unknown rate form \"" + k + "\" (FIX, ARR, FALLOFF, SAME, RATEOF, TABLE, PHOT, COEF)" +
+                caseHint(k, {"FIX", "ARR", "FALLOFF", "SAME", "RATEOF", "TABLE", "PHOT", "COEF"}));
             return false;
         }
         if (!ok) return false;
@@ -451,7 +516,8 @@ private:
             } else if (fw.size() == 1 && f.kind == RateKind::Phot) {
                 f.factors.push_back(fw[0]);
             } else {
-                err(where + "after \"*\" comes LIGHT <set>, or a coefficient factor of a PHOT form");
+                err(where + "after \"*\" comes LIGHT <set>, or a coefficient factor of a PHOT form" +
+                    (fw.empty() ? std::string() : caseHint(fw[0], {"LIGHT"})));
                 return false;
             }
         }
@@ -486,7 +552,7 @@ private:
         };
         auto num = [&](const Token& tok) {
             Number n;
-            n.text = tok.text;
+            n.text = numberText(tok.text);
             parseNumber(tok.text, n.value);
             return n;
         };
@@ -538,8 +604,7 @@ private:
                 Number w{"1", 1.0};
                 if (t[i].kind == K::Number) {
                     w = num(t[i++]);
-                    if (w.value < 1.0 || w.value != static_cast<double>(static_cast<int>(w.value)))
-                        return false;
+                    if (!whole(w.value, 1.0, 1.0e6)) return false;
                 }
                 if (i >= t.size() || t[i].kind != K::Name) return false;
                 l.names.push_back(t[i++].text);
@@ -579,6 +644,8 @@ private:
     bool cgs_ = false;
     PhotSetDecl* inlineSet_ = nullptr;
     int inlineLine_ = 0;
+    int aloftLine_ = 0;
+    bool lineFailed_ = false;
 };
 
 }  // namespace

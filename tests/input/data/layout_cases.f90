@@ -79,6 +79,19 @@ contains
     call begin(f); call vr8(x); write(scr, f) x; call done()
   end subroutine
 
+  ! A case of n texts: the prefix followed by 1, 2, ... n.
+  subroutine ctexts(f, prefix, n)
+    character(*), intent(in) :: f, prefix
+    integer, intent(in) :: n
+    integer :: k
+    call begin(f)
+    do k = 1, n
+      call va(prefix // char(ichar('0') + k))
+    end do
+    write(scr, f) (prefix // char(ichar('0') + k), k = 1, n)
+    call done()
+  end subroutine
+
   ! Reading: the lines go to a file, the variables come back as the table's items.
   subroutine rbegin(f, l1, l2, l3)
     character(*), intent(in) :: f, l1
@@ -303,6 +316,33 @@ program layout_cases
   call begin("('a',/)"); write(scr, "('a',/)"); call done()
   call begin('(I3//I3)'); call vi4(1); call vi4(2); write(scr, '(I3//I3)') 1, 2; call done()
 
+  ! ---- nX where nothing follows it on the line: the position moves, no blank is written ----
+  call begin('(I3,4X)'); call vi4(5); write(scr, '(I3,4X)') 5; call done()
+  call begin('(A,10X,:,A)'); call va('abcdef'); write(scr, '(A,10X,:,A)') 'abcdef'; call done()
+  call begin('(A,T4,4X)'); call va('abcdef'); write(scr, '(A,T4,4X)') 'abcdef'; call done()
+  call begin('(A,T2,2X)'); call va('abcdef'); write(scr, '(A,T2,2X)') 'abcdef'; call done()
+  call begin("(A,4X,' ')"); call va('ab'); write(scr, "(A,4X,' ')") 'ab'; call done()
+  do n1 = 2, 5
+    call begin('(3(I3,2X))')
+    do k = 1, n1
+      call vi4(k)
+    end do
+    write(scr, '(3(I3,2X))') (k, k = 1, n1)
+    call done()
+  end do
+  do n1 = 2, 4
+    call begin('(/,(3(4X,A8,1P,G12.4)))')
+    do k = 1, n1
+      call va('COEF' // char(ichar('0') + k)); call vr4(1.5e-4 * k)
+    end do
+    write(scr, '(/,(3(4X,A8,1P,G12.4)))') ('COEF' // char(ichar('0') + k), 1.5e-4 * k, k = 1, n1)
+    call done()
+  end do
+  do n1 = 5, 7
+    call ctexts('((6(1X,A12)))', 'NAME', n1)
+  end do
+  call ctexts("(/,' ALPHA:',9X,3(A4,2X),:,/,(16X,(A4,2X)))", 'P', 4)
+
   ! ---- ':' and the end of the items ----
   call begin("(I3,:,' x')"); call vi4(1); write(scr, "(I3,:,' x')") 1; call done()
   call begin("(I3,' x')"); call vi4(1); write(scr, "(I3,' x')") 1; call done()
@@ -387,12 +427,7 @@ program layout_cases
     call vr4(1.5 ** k)
   end do
   write(scr, "(' PARMS:',1P,5G12.4,:,/,(7X,5G12.4))") (dble(1.5 ** k), k = 1, 7); call done()
-  call begin("(/,' ALPHA:',9X,3(2X,A4),:,/,(16X,(2X,A4)))")
-  do k = 1, 5
-    call va('P' // char(ichar('0') + k))
-  end do
-  write(scr, "(/,' ALPHA:',9X,3(2X,A4),:,/,(16X,(2X,A4)))") ('P' // char(ichar('0') + k), k = 1, 5)
-  call done()
+  call ctexts("(/,' ALPHA:',9X,3(2X,A4),:,/,(16X,(2X,A4)))", 'P', 5)
 
   ! ---- free format: the field layouts it stands for ----
   do k = 1, 12
