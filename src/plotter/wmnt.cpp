@@ -23,6 +23,7 @@ constexpr std::int16_t XTICS = 8;  // divisions of an automatic axis
 constexpr std::int16_t YTICS = 5;
 constexpr std::int16_t AUTO = -9;
 constexpr float SIZE = 0.15F;   // markers and texts at size factor 1
+constexpr float PAGEMARGIN = -0.9F;  // 0.1 inch in from the page's left edge, left of the area's origin
 
 // Decimals of automatic tick numbers, by the largest magnitude on the axis.
 std::int16_t autoDigits(float lo, float hi) {
@@ -97,9 +98,10 @@ void WMNT(std::int16_t LXLAB, const Text<60>& XLAB, std::int16_t LYLAB, const Te
     g.NLEG = 0;
     kit::PLOT(1.0F, 1.0F, -3);
 
+    // Centred over the area; a title too long for that starts at the page's left margin, not off the page.
     if (ltitle > 0)
-        kit::SYMBOL((WIDTH - 0.2F * static_cast<float>(ltitle)) / 2.0F, HEIGHT + f.TITLEINCH, 1.2F * TH,
-                    s.title.sub(1, ltitle), 0.0F, ltitle);
+        kit::SYMBOL(std::max((WIDTH - 0.2F * static_cast<float>(ltitle)) / 2.0F, PAGEMARGIN), HEIGHT + f.TITLEINCH,
+                    1.2F * TH, s.title.sub(1, ltitle), 0.0F, ltitle);
 
     if (XDIG == AUTO) XDIG = autoDigits(f.XLO, f.XHI);
     if (YDIG == AUTO) YDIG = autoDigits(f.YLO, f.YHI);

@@ -256,6 +256,27 @@ TEST_F(Frame, TheFirstFrameOpensTheDeviceWithItsDefaultsAndMakesTheOrigin) {
     for (const Call& k : frame(0, 8, 0, 5)) EXPECT_NE(k.op, "PLOTS");
 }
 
+TEST_F(Frame, TitlesAreCentredAsFifthsOfAnInchAndNeverStartOffThePage) {
+    const struct {
+        int length;
+        double x;
+    } cases[] = {{1, 3.9}, {20, 2.0}, {40, 0.0}, {49, -0.9}, {60, -0.9}};
+    for (const auto& c : cases) {
+        state().title.assign(std::string(static_cast<std::size_t>(c.length), 'T'));
+        state().frame.LTITLE = static_cast<std::int16_t>(c.length);
+        const auto s = [&] {
+            std::vector<Call> out;
+            for (const Call& k : frame(0, 8, 0, 5))
+                if (k.op == "SYMBOL" && k.v.at(2) > 0.15) out.push_back(k);
+            return out;
+        }();
+        ASSERT_EQ(s.size(), 1U) << c.length;
+        EXPECT_NEAR(s[0].v[0], c.x, 1e-5) << c.length;
+        EXPECT_NEAR(s[0].v[1], 6.5, 1e-5);
+        EXPECT_EQ(s[0].text.size(), static_cast<std::size_t>(c.length));
+    }
+}
+
 TEST_F(Frame, SymbolsPickMarkerOrLineAndTheStylesColour) {
     frame(0, 8, 0, 5);
     const struct {
