@@ -17,6 +17,19 @@ constexpr std::int16_t MAXDIG = 4;
 constexpr int NUMWIDTH = 9;     // columns of a tick number
 constexpr char DIGITS[] = "01234";
 
+// A value in E form with 3 significant digits and the exponent's digits alone ("3.50E9",
+// "-1.25E-5"), right-justified in 9 columns: short enough that the number stays on the page and
+// clear of the axis label.
+std::string shortE(float value) {
+    const std::string e = kivo::fmt::format("(1P,E12.2)", kivo::fmt::OutList(value))[0];
+    const std::size_t at = e.find('E');
+    std::string text = e.substr(e.find_first_not_of(' '), at - e.find_first_not_of(' ')) + "E";
+    if (e[at + 1] == '-') text += '-';
+    const std::size_t digits = e.find_first_not_of('0', at + 2);
+    text += digits == std::string::npos ? "0" : e.substr(digits);
+    return std::string(NUMWIDTH - std::min<std::size_t>(text.size(), NUMWIDTH), ' ') + text;
+}
+
 // A tick value in 9 columns: whole numbers rounded to the nearest, others with `dig` decimals.
 // A value too wide for the columns is written in E form rather than as asterisks.
 std::string tickText(float value, std::int16_t dig) {
@@ -29,8 +42,7 @@ std::string tickText(float value, std::int16_t dig) {
         layout[4] = DIGITS[dig];
         text = kivo::fmt::format(layout, kivo::fmt::OutList(value))[0];
     }
-    if (text.empty() || text.find('*') != std::string::npos)
-        text = kivo::fmt::format("(1P,E9.2)", kivo::fmt::OutList(value))[0];
+    if (text.empty() || text.find('*') != std::string::npos) text = shortE(value);
     return text;
 }
 

@@ -14,10 +14,9 @@ namespace {
 
 using Path = std::vector<Point>;
 
-// The advance from one character to the next, in heights. A little under the height leaves the
-// gap that a tick or an axis beside a right-justified number needs, and still parts the widest
-// lower-case letters.
-constexpr double kPitch = 0.9;
+// The advance from one character to the next, in heights: a little under the height, so that a
+// number right-justified against a tick or an axis keeps clear of it.
+constexpr double kPitch = 0.95;
 
 // Marker outlines in units of the marker's size, centred on (0, 0), keyed by marker number.
 std::vector<Path> markerPaths(int number) {

@@ -26,7 +26,7 @@ protected:
 // Duplex: each stem is drawn as a thin box of two 21-unit sides one unit apart plus the second
 // pass of the outer side, and the bar twice, at y -2 and y -1, 12 units long.
 constexpr double kUnit = 1.0 / 21.0;
-constexpr double kPitch = 0.9;  // characters follow at 0.9 of their height
+constexpr double kPitch = 0.95;  // characters follow at 0.95 of their height
 
 TEST_F(SymbolTest, CapitalsStandTheirHeightOnTheBaseline) {
     const float h = 0.42F;
@@ -74,7 +74,7 @@ TEST_F(SymbolTest, CharactersFollowAtTheirPitchAndTheAngleTurnsTheLine) {
 }
 
 TEST_F(SymbolTest, AGlyphWiderThanItsCellIsNarrowedToKeepClearOfItsNeighbours) {
-    // The simplex "m" reaches 11 units either side of its centre line, beyond its 18.9-unit cell.
+    // The simplex "m" reaches 11 units either side of its centre line, beyond its 19.95-unit cell.
     const float h = 2.1F;
     SYMBOL(0.0F, 0.0F, h, "mm", 0.0F, 2);
     const auto s = take();
