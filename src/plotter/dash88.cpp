@@ -17,48 +17,52 @@ bool outside(const Segment& s, const GraphState& g) {
            (s.y1 > g.CYHI && s.y2 > g.CYHI);
 }
 
-float yAt(const Segment& s, float x) { return s.y1 + (x - s.x1) * (s.y2 - s.y1) / (s.x2 - s.x1); }
-float xAt(const Segment& s, float y) { return s.x1 + (y - s.y1) * (s.x2 - s.x1) / (s.y2 - s.y1); }
+// Which end of a segment an edge moved.
+enum class Moved { None, Start, End };
 
-// Clips the segment to the box edge by edge, in the order left, right, bottom, top. False when
-// what is left of it lies outside: a segment that passes outside a corner meets one edge within
-// the box's extent along the other axis only after an earlier edge moved its end.
+// Moves the end of the segment that lies at or below the low edge onto it. The coordinates are
+// given along the axis of the edge (a) and across it (b), so that one routine serves X and Y.
+Moved toLowEdge(float& a1, float& b1, float& a2, float& b2, float edge) {
+    if (a1 <= edge && edge < a2) {
+        b1 += (edge - a1) * (b2 - b1) / (a2 - a1);
+        a1 = edge;
+        return Moved::Start;
+    }
+    if (a2 < edge && edge <= a1) {
+        b2 = b1 + (edge - a1) * (b2 - b1) / (a2 - a1);
+        a2 = edge;
+        return Moved::End;
+    }
+    return Moved::None;
+}
+
+// The same for the end that lies beyond the high edge.
+Moved toHighEdge(float& a1, float& b1, float& a2, float& b2, float edge) {
+    if (a1 < edge && edge < a2) {
+        b2 = b1 + (edge - a1) * (b2 - b1) / (a2 - a1);
+        a2 = edge;
+        return Moved::End;
+    }
+    if (a2 < edge && edge <= a1) {
+        b1 += (edge - a1) * (b2 - b1) / (a2 - a1);
+        a1 = edge;
+        return Moved::Start;
+    }
+    return Moved::None;
+}
+
+// Clips the segment to the box edge by edge, in the order left, right, bottom, top; a start moved
+// onto an edge begins a new piece of line. False when what is left lies outside: a segment that
+// passes outside a corner meets one edge within the box's extent along the other axis only after
+// an earlier edge moved its end.
 bool clip(Segment& s, GraphState& g) {
-    if (s.x1 <= g.CXLO && g.CXLO < s.x2) {
-        s.y1 = yAt(s, g.CXLO);
-        s.x1 = g.CXLO;
-        g.PENDN = false;
-    } else if (s.x2 < g.CXLO && g.CXLO <= s.x1) {
-        s.y2 = yAt(s, g.CXLO);
-        s.x2 = g.CXLO;
-    }
+    if (toLowEdge(s.x1, s.y1, s.x2, s.y2, g.CXLO) == Moved::Start) g.PENDN = false;
     if (outside(s, g)) return false;
-    if (s.x1 < g.CXHI && g.CXHI < s.x2) {
-        s.y2 = yAt(s, g.CXHI);
-        s.x2 = g.CXHI;
-    } else if (s.x2 < g.CXHI && g.CXHI <= s.x1) {
-        s.y1 = yAt(s, g.CXHI);
-        s.x1 = g.CXHI;
-        g.PENDN = false;
-    }
+    if (toHighEdge(s.x1, s.y1, s.x2, s.y2, g.CXHI) == Moved::Start) g.PENDN = false;
     if (outside(s, g)) return false;
-    if (s.y1 <= g.CYLO && g.CYLO < s.y2) {
-        s.x1 = xAt(s, g.CYLO);
-        s.y1 = g.CYLO;
-        kit::PLOT(s.x1, s.y1, 3);
-    } else if (s.y2 < g.CYLO && g.CYLO <= s.y1) {
-        s.x2 = xAt(s, g.CYLO);
-        s.y2 = g.CYLO;
-    }
+    if (toLowEdge(s.y1, s.x1, s.y2, s.x2, g.CYLO) == Moved::Start) kit::PLOT(s.x1, s.y1, 3);
     if (outside(s, g)) return false;
-    if (s.y1 < g.CYHI && g.CYHI < s.y2) {
-        s.x2 = xAt(s, g.CYHI);
-        s.y2 = g.CYHI;
-    } else if (s.y2 < g.CYHI && g.CYHI <= s.y1) {
-        s.x1 = xAt(s, g.CYHI);
-        s.y1 = g.CYHI;
-        g.PENDN = false;
-    }
+    if (toHighEdge(s.y1, s.x1, s.y2, s.x2, g.CYHI) == Moved::Start) g.PENDN = false;
     return !outside(s, g);
 }
 

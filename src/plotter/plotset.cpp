@@ -124,22 +124,17 @@ void roundAxes(const std::array<float, 4>& lim, const CrossWords& w) {
         if (s.reader.XROUND && (lim[0] == UNDEF || lim[1] == UNDEF)) MMLIM(f.XLO, f.XHI, XDIVISIONS);
         if (s.reader.YROUND && (lim[2] == UNDEF || lim[3] == UNDEF)) MMLIM(f.YLO, f.YHI, YDIVISIONS);
         bool changed = false;
-        if (w.xIsYMA && f.YHI > f.XHI) {
-            f.XHI = f.YHI;
-            changed = true;
-        }
-        if (w.xIsYMI && f.YLO < f.XLO) {
-            f.XLO = f.YLO;
-            changed = true;
-        }
-        if (w.yIsXMA && f.XHI > f.YHI) {
-            f.YHI = f.XHI;
-            changed = true;
-        }
-        if (w.yIsXMI && f.XLO < f.YLO) {
-            f.YLO = f.XLO;
-            changed = true;
-        }
+        // An end of one axis takes the other axis' end when a word asks for it and it lies beyond.
+        const auto reach = [&changed](bool asked, float other, float& end, bool upper) {
+            if (asked && (upper ? other > end : other < end)) {
+                end = other;
+                changed = true;
+            }
+        };
+        reach(w.xIsYMA, f.YHI, f.XHI, true);
+        reach(w.xIsYMI, f.YLO, f.XLO, false);
+        reach(w.yIsXMA, f.XHI, f.YHI, true);
+        reach(w.yIsXMI, f.XLO, f.YLO, false);
         if (!changed || pass >= MAXROUND) return;
     }
 }
