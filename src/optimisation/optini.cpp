@@ -395,7 +395,7 @@ void checkSectionEnd() {
     if (rc.ENDSET) return;
     if (rc.ENDINP) {
         io::console().writeFree(opttext::END_MISSING);
-        ++rc.NERR;
+        countInputErrors(rc.NERR);
         return;
     }
     io::console().writeFree(opttext::BLOCK_AFTER);

@@ -4,14 +4,12 @@
 
 #include "input/channels.hpp"
 #include "input/parse.hpp"
-#include "plotter/kit/kit.hpp"
 #include "plotter/plotter.hpp"
 
 namespace krt {
 
-// The measured-run loader leaves its sources' channels without data, the Y function changes nothing.
+// The measured-run loader leaves its sources' channels without data.
 void GETTLM(int, const Text<40>&, bool, float, float) {}
-void FUNCTY(int, float*, const Text<60>&, int) {}
 
 // The command-line choices in order: "ALL", a set number and "+", or set numbers; no dialogue yet.
 void selectSets() {
@@ -35,39 +33,6 @@ void selectSets() {
         c.ANSWER = c.CHOICE(i);
         c.LANSWER = static_cast<std::int16_t>(n);
         plotSet(J);
-    }
-}
-
-// The kit's calls of one plot in their order, drawing the plot area and the set's label only.
-void plotSet(int J) {
-    PlotState& s = state();
-    PlotFrame& f = s.frame;
-    const Device& d = deviceCodes(f.DEVICE);
-    std::int32_t err = 0;
-    const auto open = [&] {
-        kit::PLOTS(0, d.port, d.model);
-        if (f.DEVICE == 5) kit::LJ0ESC(0);
-        kit::COLOR(0, err);
-    };
-    openPlotFile();
-    if (f.NPLOT == 0) open();
-    if (f.FONT == 0) f.FONT = d.font;
-    if (f.THICK == 0) f.THICK = d.thick;
-    f.FONT == 1 ? kit::SIMPLX() : kit::DUPLX();
-    kit::NEWPEN(f.THICK);
-    kit::PLOT(1.0F, 1.0F, -3);
-    kit::PLOT(8.0F, 0.0F, 2);
-    kit::PLOT(8.0F, 5.0F, 2);
-    kit::PLOT(0.0F, 5.0F, 2);
-    kit::PLOT(0.0F, 0.0F, 2);
-    const std::string label(s.sets.SLABEL(J).trimmed());
-    kit::SYMBOL(0.0F, 5.3F, 0.15F, label, 0.0F, static_cast<std::int32_t>(label.size()));
-    ++f.NPLOT;
-    if (f.DEVICE == 3 || f.DEVICE == 4) {
-        kit::PLOT(0.0F, 0.0F, -999);
-    } else {
-        kit::PLOT(0.0F, 0.0F, 999);
-        open();
     }
 }
 

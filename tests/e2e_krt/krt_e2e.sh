@@ -1,5 +1,6 @@
 #!/bin/sh
-# Runs one end-to-end case of KRT in a fresh temporary directory: krt_e2e.sh PROGRAM CASE.
+# Runs one end-to-end case of KRT in a fresh temporary directory: krt_e2e.sh PROGRAM CASE; the case
+# example also takes KIVO77, the folder of its model file and the examples folder.
 # Exit code 77 means the case was skipped (a tool it needs is not installed).
 set -u
 prog=$1
@@ -46,7 +47,7 @@ expect_pages() {
 }
 
 # Three sets of one channel each; a specification of one set.
-printf 'THREE SETS\r\n*  first\r\n1 one\r\n0 0\r\n1 1\r\n\r\n*  second\r\n2 two\r\n0 0\r\n\r\n*  third\r\nA three\r\n1 1\r\n' >FIG.KRT
+printf 'THREE SETS\r\n*  first\r\n1 one\r\n0 0\r\n1 1\r\n\r\n*  second\r\n2 two\r\n0 0\r\n2 1\r\n\r\n*  third\r\nA three\r\n1 1\r\n3 2\r\n' >FIG.KRT
 printf 'ONE SET\r\n1 curve\r\n0 0\r\n1 1\r\n' >ONE.KRT
 
 case $case_name in
@@ -153,6 +154,26 @@ interrupt_at_the_window)
     rc=$?
     expect_rc 1
     expect_no_file FIG.S1.png
+    ;;
+example)
+    # The README's plot of the example run: KIVO77 stores the calculation, KRT draws its O3, NO2 and
+    # PAN in the pens of their styles (colours 0, 10 and 11) without a message.
+    mkdir models run
+    cp "$4/KIVO77.MOD" models/
+    cp "$5"/* run/
+    cd run || exit 1
+    "$3" CHAMBER </dev/null >kivo.txt 2>&1 || fail "KIVO77 CHAMBER ended with exit code $?"
+    run CHAMBER HPGL ALL
+    expect_rc 0
+    [ "$(cat out.txt)" = "
+HPGL file: CHAMBER.S1" ] || fail "KRT wrote more than the plot file's name: $(cat out.txt)"
+    expect_hpgl CHAMBER.S1
+    for pen in SP1 SP3 SP4; do
+        grep -q "$pen;" CHAMBER.S1 || fail "no curve drawn with $pen in CHAMBER.S1"
+    done
+    run CHAMBER VGA ALL
+    expect_rc 0
+    expect_png CHAMBER.S1.png
     ;;
 *)
     fail "no such case"
