@@ -18,5 +18,7 @@ constexpr int OPTLOG = 12;         // the optimisation log during a header secti
 constexpr int OBSOUTPUT = 7;       // the fit: OPTDAT0.TMP while written, then each pass's output observations
 constexpr int OBSINPUT = 8;        // the fit: each pass's input observations
 constexpr int OPTFILE = 12;        // the fit's command script, parameter file, operator file and log, in turn
+constexpr int FITPOINTS = 9;       // the plot of a finished fit: the observation file read back
+constexpr int FITPLOT = 10;        // ... and the plot specification written (run name + ".KRT")
 
 }  // namespace kivo::chan

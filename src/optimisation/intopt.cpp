@@ -39,6 +39,7 @@ struct FitState {
     bool abortRequest = false;                      // STOP, QUIT or END in OPT.CMD; never cleared
     std::int16_t points = 0;       // records of non-zero weight in the last evaluation
     std::int16_t startPoints = 0;  // ... in the evaluation that started the iteration
+    const char* bestFile = OPTDAT1;  // its model values 1 are the model at PBEST
     FitState() { marks.fill(' '); }
 };
 
@@ -422,6 +423,7 @@ void afterBasePass(ProgramState& ps) {
     evaluate(ps);
     if (!(ps.opt.CHISQR > 0.0F)) stopProgram(0, opttext::PERFECT_START);
     for (int j = 1; j <= ps.opt.NPARM; ++j) ps.fit.PBEST(j) = ps.fit.PARM(j);
+    fitState().bestFile = OPTDAT1;
     logGroup1(ps);
     startIteration(ps);
 }
@@ -437,6 +439,7 @@ void accept(ProgramState& ps) {
     logGroup2(ps);
     fs.marks.fill(' ');
     for (int j = 1; j <= n; ++j) fa.PBEST(j) = fa.PARM(j);
+    fs.bestFile = OPTDAT1;
     if (oc.ITER >= oc.MAXITR) {
         listing().write("(/,' MAXIMUM NUMBER OF ITERATIONS EXCEEDED.')");
         return endFit(ps, NOT_COMPLETED);
@@ -467,6 +470,9 @@ void afterTrialPass(ProgramState& ps) {
     // Points that a solver failure took out of the trial would lower its mean for no merit.
     const bool lostPoints = fs.points < fs.startPoints;
     if (lostPoints || oc.CHISQR > oc.CHISQ0) {
+        // The trial wrote over the model values at PBEST in OPTDAT1.TMP; the derivative passes
+        // carried them on, as their first values, in OPTDAT2.TMP.
+        fitState().bestFile = OPTDAT2;
         listing().write(lostPoints ? "(/,' EST NEW PARMS LOST DATA TO A SOLVER FAILURE.')"
                                    : "(/,' EST NEW PARMS HAS HIGHER CHISQR.')");
         oc.CHISQR = oc.CHISQ0;
@@ -482,6 +488,8 @@ void afterTrialPass(ProgramState& ps) {
 namespace optdetail {
 void resetFit() { fitState() = FitState{}; }
 }  // namespace optdetail
+
+const char* bestPassFile() { return fitState().bestFile; }
 
 void resetOptimiser() {
     optdetail::resetRecording();

@@ -29,6 +29,10 @@ constexpr const char* OPTDAT2 = "OPTDAT2.TMP";
 constexpr const char* OPTSCRIPT = "INTOPT.TMP";
 constexpr const char* OPTPARMS = "INTOP2.TMP";
 std::string scratchName(const char* file);
+// The observation file whose first model values are the model at PBEST, the parameters the fit
+// reports: OPTDAT1.TMP after the base pass or an accepted trial, OPTDAT2.TMP once a rejected
+// trial has written over that (the derivative passes carry the first values on).
+const char* bestPassFile();
 // The operator command file OPT.CMD in the LOG= directory.
 std::string operatorFileName();
 

@@ -179,6 +179,9 @@ TEST_F(Optimisation, ExampleFitRuns) {
     ASSERT_EQ(st.size(), 2U);
     EXPECT_TRUE(st[0].starts_with("OPT OK   1 ")) << st[0];
     EXPECT_TRUE(fs::exists(at("example/O3WALL.OUT")));
+    const Lines plot = readLines(at("example/O3WALL.KRT"));
+    ASSERT_GE(plot.size(), 7U);
+    EXPECT_EQ(plot[5], "* DARK1 O3" + std::string(14, ' ')) << "the plot of the fit, one set";
 
     // The example's ozone data, O3 = 0.5 exp(-KO3W t) in the dark: the optimum of its weights
     // 1 / ((FRCUNC y)^2 + SENS^2), from the lines after the channel name.

@@ -1,8 +1,10 @@
 // Fit passes of the decay test mechanism (A -> B, k = K(R1)) in process: the run input read by the
 // header section, the optimisation section and the main loop's blocks and passes, up to the end of
 // the fit, so that the scratch files can be read before the end of the run deletes them.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,7 @@ protected:
                     INTOPT();
                     if (state().opt.INDOPT == -3) return;
                     if (state().opt.INDOPT == -2) trials.push_back(state().fit.PARM(1));
+                    if (afterCall) afterCall();
                     continue;
                 }
                 EXPECT_EQ(state().model.RK(1), state().fit.PARM(1)) << "pass " << state().opt.INDOPT;
@@ -54,6 +57,8 @@ protected:
     }
 
     std::vector<float> trials;
+    std::function<void()> afterCall;  // after every call of INTOPT that does not end the fit
+    bool stopped = false;
 };
 
 // A run of observations of A, exp(-0.01 t) at the given times, starting from A = 1.
@@ -98,18 +103,24 @@ TEST_F(Fit, BasePassRecordsTheModelAtTheObservationTimes) {
     EXPECT_NE(console_.find("\r\nPARMS:  2.0000E-02"), std::string::npos) << console_;
 }
 
-TEST_F(Fit, OneRateConstantFromItsDecay) {
-    // Observations exp(-0.01 t) at t = 10 ... 100, weight 1, from k = 0.02 (derivative step 1.0E-4).
-    // The steps of the method in exact arithmetic lead to 0.0063117, 0.0095610, 0.0099949; the
-    // next one is below the derivative step. The forward difference over the 0.5 % step carries the
-    // solver's error (EPS 1.0E-6) some hundredfold, so the path is checked to 1.0E-3 relative.
+// The fit of K(R1) from the parameter line given to one run R1, the decay exp(-0.01 t) at
+// t = 10 ... 100, weight 1.
+Lines decayFit(const char* parameter) {
     std::vector<std::string> minutes;
     for (int k = 1; k <= 10; ++k) minutes.push_back(std::to_string(10 * k));
-    Lines in = {"OPT DECAY", "FIT OF K", "EPS=1E-6", "NOSHOWT", ".", "K(R1) 0.02", ""};
+    Lines in = {"OPT DECAY", "FIT OF K", "EPS=1E-6", "NOSHOWT", ".", parameter, ""};
     const Lines r = decayRun("R1", minutes);
     in.insert(in.end(), r.begin(), r.end());
     in.insert(in.end(), {"*END", ".END"});
-    ASSERT_EQ(fit(in), -1) << stopText_ << console_;
+    return in;
+}
+
+TEST_F(Fit, OneRateConstantFromItsDecay) {
+    // From k = 0.02 (derivative step 1.0E-4), the steps of the method in exact arithmetic lead to
+    // 0.0063117, 0.0095610, 0.0099949; the next one is below the derivative step. The forward
+    // difference over the 0.5 % step carries the solver's error (EPS 1.0E-6) some hundredfold, so
+    // the path is checked to 1.0E-3 relative.
+    ASSERT_EQ(fit(decayFit("K(R1) 0.02")), -1) << stopText_ << console_;
     const std::vector<double> path = {0.0063117, 0.0095610, 0.0099949};
     ASSERT_EQ(trials.size(), path.size());
     for (std::size_t i = 0; i < path.size(); ++i) EXPECT_NEAR(trials[i], path[i], 1.0E-3 * path[i]) << "step " << i + 1;
@@ -118,6 +129,55 @@ TEST_F(Fit, OneRateConstantFromItsDecay) {
     EXPECT_EQ(state().fit.PARM(1), state().fit.PBEST(1)) << "the last integrated accepted value stands";
     const Lines l = listing();
     EXPECT_EQ(l.back(), " PARMS LESS THAN CHANGE USED TO CALCULATE DERIVATIVES.");
+}
+
+// From k = 0.025 the steps of lambda 0.001 and 0.01 overshoot to 0.0018 and 0.0020 and are
+// rejected (CHISQR 0.110 and 0.103 against 0.081 at the start, computed beside the test); lambda
+// 0.1 gives 0.0039, which is accepted.
+Lines overshootingFit() { return decayFit("K(R1) 0.025"); }
+
+// The "Fits" block of the plot specification: (time, value) per line, (1P,2E11.3).
+std::vector<std::pair<double, double>> fittedCurve(const Lines& spec) {
+    std::vector<std::pair<double, double>> pts;
+    auto at = std::find(spec.begin(), spec.end(), "1 Fits");
+    EXPECT_NE(at, spec.end()) << "no Fits block";
+    for (++at; at != spec.end() && !at->empty(); ++at) pts.emplace_back(std::stod(at->substr(0, 11)), std::stod(at->substr(11)));
+    return pts;
+}
+
+// The curve is the model at the parameter the fit reports, exp(-PBEST t), to the four digits written.
+void expectModelAtReportedValue(const Lines& spec) {
+    const double k = state().fit.PBEST(1);
+    const auto pts = fittedCurve(spec);
+    ASSERT_EQ(pts.size(), 10U);
+    for (const auto& [t, v] : pts) EXPECT_NEAR(v, std::exp(-k * t), 1.0E-3 * std::exp(-k * t)) << "at " << t;
+}
+
+TEST_F(Fit, PlotAfterAnAcceptedStep) {
+    ASSERT_EQ(fit(overshootingFit()), -1) << stopText_ << console_;
+    ASSERT_EQ(state().opt.INDOPT, -3);
+    EXPECT_NEAR(state().fit.PBEST(1), 0.01, 1.0E-4);
+    ASSERT_EQ(run(PLOT), -1) << stopText_;
+    expectModelAtReportedValue(fileLines("RUN.KRT"));
+}
+
+TEST_F(Fit, PlotAfterARejectedTrialShowsTheLastAcceptedValues) {
+    // The operator stops the fit once a trial has been rejected: the next trial is rejected too,
+    // and the fit ends before the one after it.
+    afterCall = [this] {
+        if (!stopped && state().opt.INDOPT == -2 && state().opt.TRIES == 2) {
+            writeFile("OPT.CMD", "STOP\r\n");
+            stopped = true;
+        }
+    };
+    ASSERT_EQ(fit(overshootingFit()), -1) << stopText_ << console_;
+    ASSERT_EQ(state().opt.INDOPT, -3);
+    ASSERT_EQ(state().opt.TRIES, 3) << "ended after the second trial was rejected";
+    EXPECT_EQ(state().fit.PBEST(1), 0.025F) << "nothing accepted";
+    ASSERT_EQ(trials.size(), 2U);
+    EXPECT_NEAR(trials[1], 0.0020, 2.0E-4) << "the trial in OPTDAT1.TMP";
+    ASSERT_EQ(run(PLOT), -1) << stopText_;
+    expectModelAtReportedValue(fileLines("RUN.KRT"));
 }
 
 }  // namespace
