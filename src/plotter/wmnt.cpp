@@ -25,12 +25,18 @@ constexpr std::int16_t AUTO = -9;
 constexpr float SIZE = 0.15F;   // markers and texts at size factor 1
 constexpr float PAGEMARGIN = -0.9F;  // 0.1 inch in from the page's left edge, left of the area's origin
 
-// Decimals of automatic tick numbers, by the largest magnitude on the axis.
-std::int16_t autoDigits(float lo, float hi) {
+// Decimals of automatic tick numbers: by the largest magnitude on the axis, and more (up to the
+// four the axes show) while the numbers would not read the ticks' own values, as when a kept range
+// gives ticks 0.4542, 0.4636, ... that two decimals would show as 0.45, 0.46, ...
+std::int16_t autoDigits(float lo, float hi, float step) {
     const float m = std::max(std::fabs(lo), std::fabs(hi));
-    if (m <= 0.001F) return 4;
-    if (m <= 0.01F) return 3;
-    return 2;
+    std::int16_t d = m <= 0.001F ? 4 : m <= 0.01F ? 3 : 2;
+    const auto shown = [&](float v) {
+        const double scaled = static_cast<double>(v) * std::pow(10.0, d);
+        return std::fabs(scaled - std::round(scaled)) <= 0.01;
+    };
+    while (d < 4 && !(shown(lo) && shown(step))) ++d;
+    return d;
 }
 
 // The kit's device for the frame's DEVICE, opened for a plot, with colour 0.
@@ -103,8 +109,8 @@ void WMNT(std::int16_t LXLAB, const Text<60>& XLAB, std::int16_t LYLAB, const Te
         kit::SYMBOL(std::max((WIDTH - 0.2F * static_cast<float>(ltitle)) / 2.0F, PAGEMARGIN), HEIGHT + f.TITLEINCH,
                     1.2F * TH, s.title.sub(1, ltitle), 0.0F, ltitle);
 
-    if (XDIG == AUTO) XDIG = autoDigits(f.XLO, f.XHI);
-    if (YDIG == AUTO) YDIG = autoDigits(f.YLO, f.YHI);
+    if (XDIG == AUTO) XDIG = autoDigits(f.XLO, f.XHI, g.XDV);
+    if (YDIG == AUTO) YDIG = autoDigits(f.YLO, f.YHI, g.YDV);
     GENAXES(0.0F, 0.0F, XLAB, lx, WIDTH, f.XLO, g.XDV, f.XTIC, XDIG, YLAB, ly, HEIGHT, f.YLO, g.YDV, f.YTIC, YDIG);
 
     const std::size_t ntext = std::min({static_cast<std::size_t>(std::max<std::int16_t>(f.NTXTSET, 0)), TXT.size(),

@@ -371,14 +371,18 @@ TEST_F(Frame, FreeTextsInDataUnitsAboveThePlotAndJustified) {
                     "SYMBOL 3.07 5.12 0.15 'plus' 0 4", "SYMBOL " + n(4 - 0.75 + 0.07) + " 0.92 0.15 'right' 0 5"});
 }
 
-TEST_F(Frame, AutomaticDecimalsByTheLargestMagnitudeOnTheAxis) {
+// By the largest magnitude, and more (up to 4) while the numbers would misstate the ticks: 8 X and
+// 5 Y divisions here, so 0 to 0.005 has X ticks 0.000625 apart and Y ticks 0.001 apart.
+TEST_F(Frame, AutomaticDecimalsByTheLargestMagnitudeAndTheTicks) {
     const struct {
         float lo, hi;
         int xdecimals, ydecimals;
     } cases[] = {
-        {0, 0.005F, 3, 3},          {-0.0005F, 0.0008F, 4, 4}, {0, 400, 2, 2},
+        {0, 0.005F, 4, 3},          {-0.0005F, 0.0008F, 4, 4}, {0, 400, 2, 2},
         {-2000, 0, 2, 2},  // the X digits go by the magnitude too, not by the signed last tick
-        {0, 0.01F, 3, 3},           {0, 0.0101F, 2, 2},
+        {0, 0.01F, 4, 3},           {0, 0.0101F, 4, 4},
+        {0.45F, 0.5F, 4, 2},        // Y ticks 0.45, 0.46, ... read well with two
+        {0.4542F, 0.501F, 4, 4},    // a kept range: ticks 0.4542, 0.46356, ...
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.lo << " " << c.hi);
