@@ -9,8 +9,7 @@
 
 namespace krt {
 
-// The measured-run loader leaves its sources' channels without data, the Y function changes nothing.
-void GETTLM(int, const Text<40>&, bool, float, float) {}
+// The Y function changes nothing.
 void FUNCTY(int, float*, const Text<60>&, int) {}
 
 // The command-line choices in order: "ALL", a set number and "+", or set numbers; no dialogue yet.
