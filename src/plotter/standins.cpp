@@ -12,31 +12,6 @@ namespace krt {
 // The Y function changes nothing.
 void FUNCTY(int, float*, const Text<60>&, int) {}
 
-// The command-line choices in order: "ALL", a set number and "+", or set numbers; no dialogue yet.
-void selectSets() {
-    PlotState& s = state();
-    CommandLine& c = s.cmd;
-    if (c.DIALOG) return;
-    for (int i = 1; i <= c.NCHOICE; ++i) {
-        bool bad = false;
-        const int n = c.CHOICE(i).lenTrim();
-        const bool onwards = n > 1 && c.CHOICE(i).at(n) == '+';
-        const int from = c.CHOICE(i) == "ALL" ? 1 : onwards ? kivo::INTV(c.CHOICE(i).view(), n - 1, bad) : 0;
-        if (from >= 1 && from <= s.sets.NSET && !bad) {
-            for (int J = from; J <= s.sets.NSET; ++J) {
-                answerSetNumber(J);
-                plotSet(J);
-            }
-            return;
-        }
-        const int J = n == 0 || onwards ? 0 : kivo::INTV(c.CHOICE(i).view(), n, bad);
-        if (bad || J < 1 || J > s.sets.NSET) continue;
-        c.ANSWER = c.CHOICE(i);
-        c.LANSWER = static_cast<std::int16_t>(n);
-        plotSet(J);
-    }
-}
-
 // The kit's calls of one plot in their order, drawing the plot area and the set's label only.
 void plotSet(int J) {
     PlotState& s = state();
