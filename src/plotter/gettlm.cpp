@@ -5,6 +5,7 @@
 // told apart by their selection values (the smallest wins; a tie shows none of them); the
 // pseudo-channel TEND marks the run's end with a vertical line. Every count and index the file
 // gives is checked before anything is stored by it: a run file comes from another program.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
