@@ -1,6 +1,7 @@
 #!/bin/sh
-# Builds the programs and runs the examples (examples/): the chamber experiment under blacklights and
-# the outdoor day under the built-in sun, in a fresh run directory.
+# Builds the programs and runs the examples (examples/): the chamber experiment under blacklights,
+# whose O3, NO2 and PAN KRT then draws as a PNG file, and the outdoor day under the built-in sun, in
+# a fresh run directory.
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/build.sh
@@ -39,6 +40,13 @@ echo "  listing:          $run/CHAMBER.OUT"
 echo "  calc data file:   $run/CALC0001.CDT (calc number 1, logged in $run/CALC.LOG)"
 echo "  calc list file:   $run/CHAMBER.EXT (the calculation by its name, EXPT1)"
 echo "  CSV file:         $run/CHAMBER.CSV"
+# The plot, into a PNG file even where a display could show it in a window.
+status=0
+env -u DISPLAY ../KRT CHAMBER VGA ALL </dev/null || status=$?
+echo
+[ "$status" -eq 0 ] || fail "KRT CHAMBER ended with exit code $status"
+[ -s CHAMBER.S1.png ] || fail "$run/CHAMBER.S1.png is missing"
+echo "  plot:             $run/CHAMBER.S1.png (KRT CHAMBER: O3, NO2 and PAN)"
 echo
 example OUTDOOR
 echo "  listing:          $run/OUTDOOR.OUT"

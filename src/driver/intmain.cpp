@@ -24,16 +24,17 @@ struct RunTotals {
     std::int16_t calcs = 0;
 };
 
-// An input that ended because an include file failed is a truncated run: its count joins the
-// errors of the block being read, so the run ends as one with input errors.
+// An input that the line reader cut short (a failed include, a lone "@" at the end of the
+// keyboard) is a truncated run: its count joins the errors of the block being read, so the run
+// ends as one with input errors.
 void takeIncludeFailures(RunControl& rc) {
     InputReaderState& r = inputReader();
     if (r.INCERR == 0) return;
-    rc.NERR = static_cast<std::int16_t>(rc.NERR + r.INCERR);
+    countInputErrors(rc.NERR, r.INCERR);
     r.INCERR = 0;
 }
 
-void addErrorsToRun(RunControl& rc) { rc.NERRT = static_cast<std::int16_t>(rc.NERRT + rc.NERR); }
+void addErrorsToRun(RunControl& rc) { countInputErrors(rc.NERRT, rc.NERR); }
 
 void runSummary(ProgramState& ps, const RunTotals& tot) {
     RunControl& rc = ps.run;
@@ -84,8 +85,6 @@ void INTMAIN(const Text<16>& modnam) {
     RunTotals tot;
     tot.start = SECNDS(0.0F);
     INTINI();
-    // Only a normal end writes a status file: one left by an earlier run must not speak for this one.
-    io::removeFile("STATUS.TMP");
     rc.ENDINP = false;
     rc.ABORT = false;
     rc.NERRT = 0;

@@ -36,7 +36,7 @@ void badLine() {
     io::text(chan::LISTING).writeFree(" *** ERROR IN READING RUN CONDITIONS ***");
     io::text(chan::LISTING).writeFree(" BAD LINE = ", "\"", LINE.trimmed(), "\"");
     io::console().writeFree("INPUT ERROR.  BAD LINE = ", "\"", LINE.trimmed(), "\"");
-    ++state().run.NERR;
+    countInputErrors(state().run.NERR);
 }
 
 void restartSegments() {
@@ -206,7 +206,7 @@ Outcome readSpectrum() {
     rc.PHKNEW = true;
     SDREAD();
     if (rc.IERR == 2) {
-        ++rc.NERR;
+        countInputErrors(rc.NERR);
         rc.PHKNEW = pending;
     }
     if (ps.names.SDFILE.isBlank() && endOfInput()) return Outcome::EndOfInput;
@@ -352,8 +352,17 @@ Outcome classify() {
         if (firstLine()) return Outcome::NextLine;
     } else if (LINE.startsWith(".CONT")) {
         listing().writeFree(" RDCKC ERROR: '.CONT' COMMAND OUT-OF-PLACE.");
-        ++rc.NERR;
+        countInputErrors(rc.NERR);
         return Outcome::NextLine;
+    }
+    // What stands beyond the columns read would be lost unseen (a value in columns 79-82 read as
+    // 0): the line is bad, and a value line is not applied. A command still acts, so that the
+    // block keeps its shape.
+    const std::string_view unread = LINE.sub(rdckc::SCAN_COLUMNS + 1, Text<160>::width);
+    const bool cut = unread.find_first_not_of(" \t") != std::string_view::npos;
+    if (cut) {
+        listing().writeFree(" ** TEXT BEYOND COLUMN 80 IS NOT READ **");
+        badLine();
     }
 
     if (LINE.startsWith(".SETDEF")) {
@@ -361,14 +370,14 @@ Outcome classify() {
     } else if (LINE.startsWith(".SETHV")) {
         if (rc.VARYHV) {
             listing().writeFree("CAN'T SET PHOT. K'S WITHVARIABLE LIGHT INTENSITY.");
-            ++rc.NERR;
+            countInputErrors(rc.NERR);
         } else {
             if (rc.ECHO) listing().writeFree(" PHOTOLYSIS RATES SET");
             SETPHK();
         }
     } else if (LINE.startsWith(".INTCONT")) {
         listing().writeFree("RDCKC ERROR.  '.INTCONT' NOT USED IN THIS VERSION.");
-        ++rc.NERR;
+        countInputErrors(rc.NERR);
     } else if (LINE.startsWith(".INT")) {
         endOfBlock();
         return Outcome::Return;
@@ -411,7 +420,7 @@ Outcome classify() {
             md.NMAX = static_cast<std::int16_t>(std::abs(md.NMAX));
         } else if (LINE.startsWith(".NOLOGMAX")) {
             md.NMAX = static_cast<std::int16_t>(-std::abs(md.NMAX));
-        } else {
+        } else if (!cut) {
             rdckc::valueLine();
         }
     }

@@ -3,6 +3,8 @@
 
 namespace kivo::rdckc {
 
+constexpr int SCAN_COLUMNS = 80;  // columns of a block line that the commands and value lines read
+
 // Flags that live from one block start to the next.
 struct BlockReader {
     bool firstLine = false;        // no line of the block classified yet (ignored lines and .OPTLOG aside)

@@ -14,8 +14,6 @@
 namespace kivo::rdckc {
 namespace {
 
-constexpr int SCAN_COLUMNS = 80;
-
 // Rate-constant types (RTYPE) that the value lines tell apart.
 constexpr std::int16_t TYPE_SAME = 0;       // the constant of another reaction
 constexpr std::int16_t TYPE_RATE_OF = 1;    // tied to the rate of another reaction
@@ -151,7 +149,7 @@ void setCoefficient(const ValueLine& v, int c) {
     ModelData& md = ps.model;
     if (c == md.IINTCF || c == md.IGROWR) {
         listing().writeFree(" ** COEF(", ps.names.COEFNM(c), ") IS SUPOSSED TO BE SET INTERNALLY ONLY.");
-        ++rc.NERR;
+        countInputErrors(rc.NERR);
     }
     for (int j = 1; j <= md.NVTC; ++j) {
         if (md.ITV(j) != c) continue;
@@ -194,7 +192,7 @@ void tokenCommand(const ValueLine& v) {
             md.COEF(md.ITEMP) = x;
         } else {
             listing().writeFree(" **CAN'T VARY TEMPERATURE WITH THIS MODEL**");
-            ++rc.NERR;
+            countInputErrors(rc.NERR);
         }
     } else if (w.startsWith(".T0")) {
         restartSegments();

@@ -106,7 +106,7 @@ void closeTable() {
         } else {
             listing().write("(/,' SECOND TABLE FOR VARIABLE COEF = ',A8,'.  INPUT IGNORED.')", w.name(k));
         }
-        ++rc.NERR;
+        countInputErrors(rc.NERR);
         w.points = static_cast<std::int16_t>(first - 1);
         --md.NVCO;
         if (rc.IVTEMP == k) rc.IVTEMP = 0;
@@ -226,7 +226,7 @@ bool readTables() {
     }
     if (!header) {
         listing().writeFree(" .VCO SPECIFIED, BUT NO VAR COEF  DATA");
-        ++ps.run.NERR;
+        countInputErrors(ps.run.NERR);
     } else {
         closeTable();
     }

@@ -73,11 +73,35 @@ void logNewCalc(const ProgramState& ps) {
 void logInCalcList(const ProgramState& ps) {
     const FileNames& f = ps.files;
     const std::string name(f.EXTFILE.trimmed());
-    if (!io::fileExists(name) || !io::openText(chan::CALCFILE, name, io::TextOpen::Append))
-        fileFault("cannot open the calc list file", chan::CALCFILE, name, 0, 0);
-    io::text(chan::CALCFILE).write("(A8,I4)", ps.names.TITLE, ps.run.CALCNO);
+    // Channel 7 holds the new calc file by now.
+    if (!io::fileExists(name) || !io::openText(chan::PARAMFILE, name, io::TextOpen::Append))
+        fileFault("cannot open the calc list file", chan::PARAMFILE, name, 0, 0);
+    io::text(chan::PARAMFILE).write("(A8,I4)", ps.names.TITLE, ps.run.CALCNO);
     io::console().writeFree("CalcNo for", " ", "\"", ps.names.TITLE.sub(1, 8), "\"", " logged in file = ", name);
-    io::close(chan::CALCFILE);
+    io::close(chan::PARAMFILE);
+}
+
+// The first number from `first` on that no stored calc file uses (a stored calculation is never
+// replaced, even when CALC.PRM is missing or behind the calc files); beyond 9999 when none is left.
+int firstFreeNumber(const FileNames& f, int first) {
+    const auto inUse = [&f](int n) {
+        const std::string base = calcFileBase(f, n);
+        return io::fileExists(base + ".CDT") || io::fileExists(base + ".CDA") || io::fileExists(base + ".RDT");
+    };
+    int n = first;
+    while (n >= 1 && n <= MAXCALCNO && inUse(n)) ++n;
+    if (n == first || n > MAXCALCNO) return n;
+    const auto from = static_cast<std::int16_t>(first);
+    const auto to = static_cast<std::int16_t>(n - 1);
+    // On the console an empty line follows, for the progress line to overprint instead of the message.
+    if (from == to) {
+        io::text(chan::LISTING).write("(/,' -- CALC NO.',I5,' IS STORED ALREADY: NOT REPLACED.')", from);
+        io::console().write("(' CALC NO.',I5,' IS STORED ALREADY: NOT REPLACED.',/,' ')", from);
+    } else {
+        io::text(chan::LISTING).write("(/,' -- CALC NOS.',I5,' TO',I5,' ARE STORED ALREADY: NOT REPLACED.')", from, to);
+        io::console().write("(' CALC NOS.',I5,' TO',I5,' ARE STORED ALREADY: NOT REPLACED.',/,' ')", from, to);
+    }
+    return n;
 }
 
 // Reads to the end of a record file, where the next write adds its record.
@@ -197,7 +221,7 @@ void STOREC() {
     if (rc.APPEND) {
         number = rc.CALCNO > 0 ? rc.CALCNO : rc.LASTCALC + rc.CALCNO;
     } else {
-        number = rc.LASTCALC + 1;
+        number = firstFreeNumber(ps.files, rc.LASTCALC + 1);
         rc.LASTCALC = static_cast<std::int16_t>(number);
     }
     rc.CALCNO = static_cast<std::int16_t>(number);
@@ -205,18 +229,17 @@ void STOREC() {
         io::console().writeFree("Bad Calc data (CDT) number = ", rc.CALCNO);
         stopProgram(0, {}, StopText::None);
     }
-    if (!rc.APPEND) {
-        // A MAX run under MUSTSAVE stores scratch calculations and leaves CALC.PRM alone.
-        if (rc.PRMUPDATE) registerLastCalc(rc, ps.files);
-        logNewCalc(ps);
-    }
     const std::string base = calcFileBase(ps.files, number);
     if (rc.APPEND) {
         openForAppend(rc, base);
         return;
     }
-    if (!ps.files.EXTFILE.isBlank()) logInCalcList(ps);
+    // A MAX run under MUSTSAVE stores scratch calculations and leaves CALC.PRM alone.
+    if (rc.PRMUPDATE) registerLastCalc(rc, ps.files);
     createCalcFiles(ps, base);
+    // Logged once the calc file exists, so that no log names a calculation that was never stored.
+    logNewCalc(ps);
+    if (!ps.files.EXTFILE.isBlank()) logInCalcList(ps);
 }
 
 void CSVFILE() {

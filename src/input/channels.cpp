@@ -47,6 +47,21 @@ public:
     static void setRecordNumber(RecordFile& r, int ch) { r.number_ = ch; }
     static void setStreamNumber(ByteStream& b, int ch) { b.number_ = ch; }
 
+    // True when a channel other than `except` has the file open for writing.
+    bool writingElsewhere(const std::string& name, int except) {
+        for (int k = 1; k <= MXCHAN; ++k) {
+            if (k == except) continue;
+            const Slot& s = slot(k);
+            const bool writing = (s.kind == SlotKind::Text && s.text.writable_) ||
+                                 (s.kind == SlotKind::Record && s.record.writable_);
+            if (!writing) continue;
+            std::error_code ec;
+            if (std::filesystem::equivalent(s.kind == SlotKind::Text ? s.text.name_ : s.record.name_, name, ec))
+                return true;
+        }
+        return false;
+    }
+
     // Closes a file channel. With `report`, a failure to get the data out raises the fault report
     // (the channel is closed all the same).
     void closeSlot(int ch, bool report) {
@@ -107,11 +122,13 @@ public:
         for (;;) {
             const std::size_t nl = typed_.find('\n');
             if (nl != std::string::npos) {
-                line.assign(typed_, 0, nl);
+                line.assign(typed_, 0, std::min(nl, kMaxRecord));
                 typed_.erase(0, nl + 1);
                 if (!line.empty() && line.back() == '\r') line.pop_back();
                 return fmt::ReadStatus::Ok;
             }
+            // Only the start of a line without an end is kept; the rest is dropped up to its end.
+            if (typed_.size() > kMaxRecord) typed_.resize(kMaxRecord);
             checkInterrupt();
             char chunk[512];
             std::size_t got = 0;
@@ -119,7 +136,7 @@ public:
                 case platform::KeyboardStatus::Data: typed_.append(chunk, got); break;
                 case platform::KeyboardStatus::End:
                     if (typed_.empty()) return fmt::ReadStatus::End;
-                    line = typed_;
+                    line.assign(typed_, 0, kMaxRecord);
                     typed_.clear();
                     if (!line.empty() && line.back() == '\r') line.pop_back();
                     return fmt::ReadStatus::Ok;
@@ -277,7 +294,7 @@ fmt::ReadStatus TextChannel::readRecord(std::string& line) {
     while ((c = std::getc(f_)) != EOF) {
         any = true;
         if (c == '\n') break;
-        line.push_back(static_cast<char>(c));
+        if (line.size() < kMaxRecord) line.push_back(static_cast<char>(c));
     }
     if (c == EOF && std::ferror(f_)) ioFault("read error", number_);
     if (!any) return fmt::ReadStatus::End;
@@ -302,7 +319,7 @@ bool openText(int ch, std::string_view name, TextOpen mode) {
     refuseReserved(ch);
     close(ch);
     const std::string n = fileName(name);
-    if (n.empty()) return false;
+    if (n.empty() || table().writingElsewhere(n, ch)) return false;
     const bool reading = mode == TextOpen::ReadExisting || mode == TextOpen::ReadOrCreateEmpty;
     std::error_code ec;
     if (reading && std::filesystem::is_directory(n, ec)) return false;
@@ -331,6 +348,7 @@ bool openText(int ch, std::string_view name, TextOpen mode) {
 bool openRecord(int ch, std::string_view name, RecordOpen mode) {
     refuseReserved(ch);
     close(ch);
+    if (table().writingElsewhere(fileName(name), ch)) return false;
     Slot& s = table().slot(ch);
     ChannelTable::setRecordNumber(s.record, ch);
     if (!s.record.open(name, mode)) return false;

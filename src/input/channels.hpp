@@ -8,7 +8,8 @@
 // nothing is written after the text, so a prompt is answered on its own screen line.
 //
 // File names: leading blanks are skipped and the name ends at the first blank; a name of more
-// than 51 characters (or an empty one) makes the open fail.
+// than 51 characters (or an empty one) makes the open fail. So does a file that is open for
+// writing on another channel: a run that read its own listing would never end.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,9 @@ constexpr int MXCHAN = 99;  // channels 1..MXCHAN (the plotting program writes H
 constexpr int KEYBOARD = 5;
 constexpr int CONSOLE = 6;
 constexpr int kMaxFileName = 51;
+// The longest text record kept. Every reader takes at most 160 columns; the rest of a longer line
+// is skipped, so that a line without an end cannot fill the memory.
+constexpr std::size_t kMaxRecord = 4096;
 
 enum class TextOpen {
     ReadExisting,       // must exist; reading
@@ -63,7 +67,7 @@ public:
     void writeLines(const std::vector<std::string>& lines);
     void writeFreeLines(const std::vector<std::string>& lines);
 
-    // The next record without its line end (CR LF or LF).
+    // The next record without its line end (CR LF or LF), at most kMaxRecord characters of it.
     fmt::ReadStatus readRecord(std::string& line);
     // Formatted input; further records are taken for '/' and reversion.
     template <class... A>

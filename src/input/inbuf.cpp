@@ -27,6 +27,9 @@ struct PrefixTable {
 InputReaderState reader_;
 InputLine line_;
 PrefixTable prefixes_;
+// A lone "@" closed include levels that still held data lines: the keyboard's end then cuts the
+// run input short.
+bool linesLeftAtKeyboard_ = false;
 
 io::TextChannel& con() { return io::console(); }
 
@@ -96,9 +99,28 @@ void takeLine(const std::string& s) {
     reader_.LENLIN = static_cast<std::int16_t>(line_.LINE.lenTrim());
 }
 
+// True when an open include level still holds a line that would be delivered (not a comment, not
+// blank). Only called on levels about to be closed, so the lines read here are not missed.
+bool dataLinesLeft() {
+    std::string s;
+    for (int k = 1; k <= reader_.IUNIT && reader_.IUNIT != KBD; ++k) {
+        if (!io::isOpen(k)) continue;
+        while (io::text(k).readRecord(s) == fmt::ReadStatus::Ok) {
+            if (!s.empty() && s.front() != '!' && s.find_first_not_of(' ') != std::string::npos) return true;
+        }
+    }
+    return false;
+}
+
 // End of file on the current channel. True when the input has ended (ISTAT 2 set).
 bool endOfFile() {
     if (reader_.IUNIT == KBD) {
+        if (linesLeftAtKeyboard_) {
+            // A batch run has no keyboard input: what followed the "@" would be lost unseen.
+            con().writeFree("INBUF:  End of keyboard input: the run input after \"@\" was not read.");
+            linesLeftAtKeyboard_ = false;
+            ++reader_.INCERR;
+        }
         reader_.ISTAT = 2;
         return true;
     }
@@ -160,6 +182,7 @@ void resetLineReader() {
     reader_ = InputReaderState{};
     line_ = InputLine{};
     prefixes_ = PrefixTable{};
+    linesLeftAtKeyboard_ = false;
 }
 
 void INBUF(std::string_view prompt, std::int16_t length) {
@@ -210,6 +233,7 @@ void INBUF(std::string_view prompt, std::int16_t length) {
             return;
         }
         if (reader_.LENLIN == 1) {
+            linesLeftAtKeyboard_ = linesLeftAtKeyboard_ || dataLinesLeft();
             closeLevels(true);
             reader_.IUNIT = KBD;
             continue;
@@ -234,6 +258,7 @@ void INITIN(std::int16_t n) {
     prefixes_.NPRE = 0;
     closeLevels(false);
     reader_.IUNIT = KBD;
+    linesLeftAtKeyboard_ = false;
 }
 
 void FILEIN() {
@@ -242,6 +267,7 @@ void FILEIN() {
     closeLevels(true);
     reader_.IUNIT = 1;
     reader_.FROMFI = true;
+    linesLeftAtKeyboard_ = false;
     if (!openLevel(1)) {
         reader_.ISTAT = 1;
         return;

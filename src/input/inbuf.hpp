@@ -22,9 +22,10 @@ struct InputReaderState {
     std::int16_t MAXUNI = 4;  // highest include level allowed
     bool FROMFI = false;      // started by FILEIN: the end of level 1 is the end of the input
     bool ECHOIN = false;      // echo file lines on the console
-    // Ends of input forced by an include file that could not be opened or by nesting beyond
-    // MAXUNI. Such an end cuts the run input short, so the main loop takes this count as input
-    // errors of the run (and sets it back to 0) instead of letting the run end as a success.
+    // Ends of input forced by an include file that could not be opened, by nesting beyond
+    // MAXUNI, or by the keyboard's end after a lone "@" left lines of the files unread. Such an
+    // end cuts the run input short, so the main loop takes this count as input errors of the run
+    // (and sets it back to 0) instead of letting the run end as a success.
     std::int16_t INCERR = 0;
 };
 

@@ -83,7 +83,8 @@ bool consoleQuietly(const std::function<void()>& write) {
     }
 }
 
-void toErrorOutput(const std::string& text) { std::fputs(text.c_str(), stderr); }
+// Written whole: a NUL (in a file name taken from the input) must not cut off the rest of the report.
+void toErrorOutput(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stderr); }
 
 }  // namespace
 

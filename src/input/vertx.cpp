@@ -1,4 +1,5 @@
 // VERTX: in-place inversion of the fit's small normal-equation matrix.
+#include <cmath>
 #include <string>
 
 #include "input/numerics.hpp"
@@ -7,9 +8,9 @@
 
 namespace kivo {
 
-void VERTX(std::int16_t n, std::span<float> a) {
+std::int16_t VERTX(std::int16_t n, std::span<float> a) {
     KIVO_ROUTINE("VERTX");
-    if (n <= 0) return;
+    if (n <= 0) return 0;
     const std::size_t order = static_cast<std::size_t>(n);
     if (a.size() < order * order) {
         internalFault("VERTX given " + std::to_string(a.size()) + " elements for a matrix of order " +
@@ -19,6 +20,7 @@ void VERTX(std::int16_t n, std::span<float> a) {
         return a[static_cast<std::size_t>(c - 1) * order + static_cast<std::size_t>(i - 1)];
     };
     for (int r = n; r >= 1; --r) {
+        if (at(r, r) == 0.0F || !std::isfinite(at(r, r))) return static_cast<std::int16_t>(r);
         const float p = 1.0F / at(r, r);
         at(r, r) = 1.0F;
         for (int c = 1; c <= n; ++c) at(r, c) = at(r, c) * p;
@@ -29,6 +31,7 @@ void VERTX(std::int16_t n, std::span<float> a) {
             for (int c = 1; c <= n; ++c) at(i, c) = at(i, c) - t * at(r, c);
         }
     }
+    return 0;
 }
 
 }  // namespace kivo

@@ -189,7 +189,11 @@ bool optLogext(ProgramState& ps) {
     Text<40>& ext = ps.files.EXTFILE;
     ext.assign(std::string(Text<153>(line().sub(8, 160)).trimmed()) + ".EXT");
     if (io::fileExists(ext.view())) return true;
-    if (!io::openText(chan::SHORTFILE, ext.view(), io::TextOpen::CreateOrReplace)) return false;
+    if (!io::openText(chan::SHORTFILE, ext.view(), io::TextOpen::CreateOrReplace)) {
+        // A name kept for a file that does not exist would stop every stored calculation.
+        ext.clear();
+        return false;
+    }
     Text<16> stamp;
     TMARK(stamp);
     io::TextChannel& f = io::text(chan::SHORTFILE);
@@ -342,7 +346,14 @@ bool obeyOption(ProgramState& ps) {
 void badLine(RunControl& rc) {
     listing().writeFree(" MODL ERROR.  BAD LINE = ", "\"", line().trimmed(), "\"");
     io::console().writeFree("Unrecognized option line: ", line().trimmed());
-    ++rc.NERR;
+    countInputErrors(rc.NERR);
+}
+
+// Options are read from their first 80 columns (LOGEXT= takes its name from all 160): text
+// beyond them would be lost unseen, so such a line is not obeyed but counted as an input error.
+bool textBeyondTheOptionColumns() {
+    if (line().startsWith("LOGEXT=")) return false;
+    return line().sub(OPTION_COLUMNS + 1, Text<160>::width).find_first_not_of(" \t") != std::string_view::npos;
 }
 
 void optionLines(ProgramState& ps) {
@@ -352,6 +363,12 @@ void optionLines(ProgramState& ps) {
         if (c == '.') return;
         if (c == ' ' || c == '!') continue;
         if (ps.run.ECHO) listing().writeFree(" ", line().trimmed());
+        if (textBeyondTheOptionColumns()) {
+            listing().writeFree(" MODL ERROR.  TEXT BEYOND COLUMN 80 IN LINE = ", "\"", line().trimmed(), "\"");
+            io::console().writeFree("Text beyond column 80 in option line: ", line().trimmed());
+            countInputErrors(ps.run.NERR);
+            continue;
+        }
         if (!obeyOption(ps)) badLine(ps.run);
     }
 }
@@ -398,7 +415,7 @@ void maxOption(ProgramState& ps) {
         if (i == 0) {
             io::console().write("('INVALID MAX OPTION.  ',A,' IS NOT AN ACTIVE SPECIES')", n.MAXSP.trimmed());
             listing().write("('INVALID MAX OPTION.  ',A,' IS NOT AN ACTIVE SPECIES')", n.MAXSP.trimmed());
-            ++rc.NERR;
+            countInputErrors(rc.NERR);
             return;
         }
         trackMaximum(m, i);
@@ -418,7 +435,7 @@ void maxOption(ProgramState& ps) {
     } else if (!n.MAXKW.isBlank()) {
         io::console().writeFree("UNCRCOGNIZED OPTION = ", n.MAXKW);
         listing().writeFree("UNCRCOGNIZED OPTION = ", n.MAXKW);
-        ++rc.NERR;
+        countInputErrors(rc.NERR);
     } else {
         rc.LASTCALC = 0;
     }

@@ -5,6 +5,7 @@
 // two-index arrays are column-major, as the stored files copy whole columns.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "input/array.hpp"
@@ -315,5 +316,12 @@ ProgramState& state();
 void resetProgramState();
 // The header section's run defaults; the fields of RunControl it does not name keep their values.
 void setRunDefaults(RunControl& rc);
+
+// Input-error counts (NERR, NERRT) stop at the largest 16-bit value: a count that wrapped to 0
+// would let a block full of errors run, and end, as one without.
+constexpr int MAXERR = 32767;
+inline void countInputErrors(std::int16_t& count, int n = 1) {
+    count = static_cast<std::int16_t>(std::clamp(count + n, 0, MAXERR));
+}
 
 }  // namespace kivo

@@ -41,11 +41,15 @@ void writeObservation(int ch, const ObservationRecord& r, int values) {
     io::record(ch).write(fmt::OutList(r.channel, r.species, r.time, r.observed, r.weight, r.model.slice(1, values)));
 }
 
-void readObservation(int ch, ObservationRecord& r, int values) {
+bool nextObservation(int ch, ObservationRecord& r, int values) {
     std::span<float> model = r.model.slice(1, values);
     const fmt::ReadStatus st = io::record(ch).read(fmt::InList(r.channel, r.species, r.time, r.observed, r.weight, model));
-    if (st == fmt::ReadStatus::End) ioFault("end of file", ch);
     if (st == fmt::ReadStatus::Error) ioFault("read error", ch);
+    return st == fmt::ReadStatus::Ok;
+}
+
+void readObservation(int ch, ObservationRecord& r, int values) {
+    if (!nextObservation(ch, r, values)) ioFault("end of file", ch);
 }
 
 }  // namespace kivo

@@ -42,6 +42,8 @@ void createScratchRecord(int ch, const std::string& name);
 // short record is an unchecked input/output failure.
 void writeObservation(int ch, const ObservationRecord& r, int values);
 void readObservation(int ch, ObservationRecord& r, int values);
+// The next record, or false at the end of the file.
+bool nextObservation(int ch, ObservationRecord& r, int values);
 
 // Texts of the section's errors (console) and of the optimisation's stops (error output).
 namespace opttext {
@@ -58,6 +60,14 @@ constexpr const char* PRNT_TOO_BIG = "PGM ER:  PRNT TOO BIG IN PRNTC";
 constexpr const char* OUTSIDE_PASS = "OPTSAV: INTEGRATION OUTSIDE A PASS OF THE FIT";
 constexpr const char* TOO_MANY_RUNS = "OPTSAV: MORE INTEGRATIONS IN A PASS THAN RUNS TO FIT";
 constexpr const char* END_MISSING = "OPT: INPUT ENDS AFTER THE SECTION, .END MISSING: NOTHING FITTED.";
+constexpr const char* NO_DATA = "OPT FAILED.  NO DATA TO CALCULATE CHISQR.";
+constexpr const char* PERFECT_START = "PGM ERR OR PERFICT INITIAL PARMS.";
+constexpr const char* FLAMDA_TOO_LARGE = "OPT FAILED.  FLAMDA TOO LARGE.";
+constexpr const char* ILLEGAL_INDOPT = "ILLEGAL INDOPT ON CALL TO INTOPT";
+constexpr const char* LOG_FAILED = "OPTIMIZATION ABORTED.";
+constexpr const char* NO_SCRIPT = "OPT FAILED.  CANNOT OPEN THE FIT SCRIPT ";
+constexpr const char* NO_DERIVATIVE = "OPT: FIT ENDED.  THE MODEL DOES NOT CHANGE WITH ";
+constexpr const char* SINGULAR = "OPT: FIT ENDED.  SINGULAR MATRIX, NO STEP FOR ";
 constexpr const char* BLOCK_AFTER = "OPT: CALCULATION BLOCK AFTER THE OPTIMIZATION SECTION.  .END MUST FOLLOW IT.";
 }  // namespace opttext
 

@@ -395,7 +395,7 @@ void checkSectionEnd() {
     if (rc.ENDSET) return;
     if (rc.ENDINP) {
         io::console().writeFree(opttext::END_MISSING);
-        ++rc.NERR;
+        countInputErrors(rc.NERR);
         return;
     }
     io::console().writeFree(opttext::BLOCK_AFTER);
@@ -408,7 +408,7 @@ void OPTEND() {
     fmt::OutList items(ps.opt.NPARM, ps.opt.CHISQR);
     for (int j = 1; j <= ps.opt.NPARM; ++j) {
         items.add(ps.fit.PNAME(j).sub(1, 8));
-        items.add(ps.fit.PARM(j));
+        items.add(ps.fit.PBEST(j));
     }
     io::text(chan::STATUSFILE).writeLines(fmt::format("('OPT OK',I4,1P,E12.3,/,(A8,E12.4))", items));
 }

@@ -87,7 +87,7 @@ void reportSolparm(const std::string& what) {
     listing.writeRecord(" ** .SOLPARM " + what + " **");
     listing.writeRecord(" ** SOLAR-MODEL COEFFICIENTS UNCHANGED **");
     io::console().writeFree("INPUT ERROR.  .SOLPARM " + what);
-    ++state().run.NERR;
+    countInputErrors(state().run.NERR);
 }
 
 }  // namespace

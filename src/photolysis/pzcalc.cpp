@@ -51,7 +51,7 @@ void PZCALC() {
         for (int i = 1; i <= md.NPHOTK; ++i) md.COEF(md.IPHK(i)) = 0.0F;
         if (rc.COSZ != 0.0F && reportOn_) {
             io::text(chan::LISTING).writeFree("**BAD COSZ ON CALL TO PZCALC: ", rc.COSZ);
-            ++rc.NERR;
+            countInputErrors(rc.NERR);
             reportOn_ = false;
         }
         return;

@@ -19,21 +19,21 @@ void SETPHK() {
         if (rc.PHKSET) {
             // The rate the block set directly has just been overwritten.
             listing.writeFree("ERROR.  PREVIOUSLY MODIFIED PHOT. K RE-CALCULATED");
-            ++rc.NERR;
+            countInputErrors(rc.NERR);
             rc.PHKSET = false;
         }
-        if (rc.IERR == 2) ++rc.NERR;
+        if (rc.IERR == 2) countInputErrors(rc.NERR);
         return;
     }
     if (rc.NORMPHK != 0) {
         PHOTKS(2);
         if (rc.IERR == 2) {
-            ++rc.NERR;
+            countInputErrors(rc.NERR);
             return;
         }
         if (rc.PHKSET) {
             listing.writeFree("ERROR.  PREVIOUSLY MODIFIED PHOT. K RE-NORMALIZED");
-            ++rc.NERR;
+            countInputErrors(rc.NERR);
             rc.PHKSET = false;
         }
     }

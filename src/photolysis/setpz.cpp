@@ -103,7 +103,7 @@ void SETPZ(const Text<60>& name) {
     if (!io::openText(PHOTZ_CHANNEL, name.view(), io::TextOpen::ReadExisting)) {
         listing().writeFree(" Specified phot(Z) file does not exist.");
         io::console().writeFree("Phot(Z) file = ", file, " does not exist.");
-        ++rc.NERR;
+        countInputErrors(rc.NERR);
         return;
     }
     listing().writeFree(" Phot(Z) values read from file = ", file);
@@ -125,7 +125,7 @@ void SETPZ(const Text<60>& name) {
         if (!ok) {
             listing().writeFree(" Error reading phot(z) file.", "  Bad line = ", "\"", trimmed, "\"");
             io::console().writeFree("Error reading phot(Z) file = ", file);
-            ++rc.NERR;
+            countInputErrors(rc.NERR);
             break;
         }
     }

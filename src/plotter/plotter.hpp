@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,8 +68,11 @@ void resetGettlm();
 // day, so 32 bits keep runs of any length.
 std::int32_t MINUTS(std::int32_t T);
 
-// The Y function over NPT values; N characters of NAME count.
-void FUNCTY(int NPT, float* Y, const Text<60>& NAME, int N);
+// The Y function over NPT values (marker codes left alone); N characters of NAME count.
+void FUNCTY(int NPT, std::span<float> Y, const Text<60>& NAME, int N);
+// The header's Y function over the plot data table: the Y values and the error values that are Y
+// values or Y half-widths, so that error bars stay in the units of their points.
+void applyYFunction();
 
 // The choice of sets, from the command line or in the dialogue, each one handed to plotSet.
 void selectSets();
@@ -76,5 +80,39 @@ void selectSets();
 void dumpData();
 // Prepares and draws set J, or reports why it cannot be drawn.
 void plotSet(int J);
+// LOWER: a marker letter a..h (any code 97..128) becomes its capital in place and OUT its line
+// style "1".."8"; true. Any other character: OUT blank, false.
+bool LOWER(char& CH, char& OUT);
+
+// Widens LO..HI to nice limits for NDIV divisions, with zero on a tick when the range crosses it.
+void MMLIM(float& LO, float& HI, std::int16_t NDIV);
+// V becomes the largest of TAB(1..N) not above it (0 when none is), or, MMLIM2, the smallest not
+// below it (10 when none is); TAB is ascending.
+void MMLIM1(float& V, const Arr1<float, MXNICE, "NICE">& TAB, int N);
+void MMLIM2(float& V, const Arr1<float, MXNICE, "NICE">& TAB, int N);
+const NiceMantissaTable& niceMantissas();
+
+// The frame of one plot, once its axis range is final: the device (opened at the first plot), the
+// origin, title, axes and the set's free texts. Label lengths and texts, the texts' positions in
+// data units (-9.9E9 undefined, -9.81E9 above the plot) and justification codes ("R", "C", other:
+// left), the digit settings (-9 automatic; given back unchanged) and the plot file's name.
+void WMNT(std::int16_t LXLAB, const Text<60>& XLAB, std::int16_t LYLAB, const Text<60>& YLAB,
+          std::span<const Text<60>> TXT, std::span<const float> TXTX, std::span<const float> TXTY,
+          std::int16_t& XDIG, std::int16_t& YDIG, std::span<const char> TXTJUST, const Text<80>& PLTFILE);
+// One curve of the plot: N points of X and Y in data units drawn as markers or a line by the
+// symbol, and its legend entry when NLAB > 0. Elements N+1 and N+2 of both arrays are borrowed.
+void CURVE(unsigned char SYM, int N, std::span<float> X, std::span<float> Y, int NLAB, const Text<60>& LABEL);
+// Ends the plot and makes the kit ready for the next one.
+void CLOSER();
+
+// The two axes at (X0, Y0) with NXTIC and NYTIC divisions (0: that axis is left out), the values
+// at the origin and per division, the labels, and the decimals of the tick numbers (-1 whole
+// numbers; a count above 4 is lowered to 4 in the caller's variable).
+void GENAXES(float X0, float Y0, const Text<60>& XLAB, std::int16_t NXL, float XLEN, float XV0, float XDV,
+             std::int16_t NXTIC, std::int16_t& XDIG, const Text<60>& YLAB, std::int16_t NYL, float YLEN, float YV0,
+             float YDV, std::int16_t NYTIC, std::int16_t& YDIG);
+// A polyline of N points, dashed by the style and clipped to the frame's axis range. Elements N+1
+// and N+2 of each array are the data value at the origin and the data units per inch.
+void DASH88(std::span<const float> X, std::span<const float> Y, int N, int ISTYLE);
 
 }  // namespace krt

@@ -6,7 +6,9 @@
 // state again. Records that only one routine family uses are added beside their routines.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "input/array.hpp"
 #include "input/text.hpp"
@@ -27,6 +29,7 @@ constexpr int MXCHAN = 400;  // plot channels
 constexpr int MXDCHN = 120;  // source channels
 constexpr int MAXDAT = 4000; // points of the plot data table
 constexpr int MAXBUF = 2000; // point buffer of one curve (1998 points and an error bar)
+constexpr int MXNICE = 18;   // nice mantissas of the axis rounding
 constexpr int MXCHOICE = 10; // set choices on the command line
 
 // Codes that stand for words in coordinates; stored values above DATA_THRESHOLD are data.
@@ -165,6 +168,46 @@ struct PlotDataTable {
     bool TENDFLAG = true;   // measured points after TEND are plotted
 };
 
+// The main routine's point buffers of one curve. Behind its last point (at most MAXBUF - 2) the
+// curve routine borrows two elements, and an error bar drawn there takes two more with its own
+// two borrowed: room for all of them.
+struct PointBuffers {
+    Arr1<float, MAXBUF + 2, "XBUF"> XBUF;
+    Arr1<float, MAXBUF + 2, "YBUF"> YBUF;
+};
+
+// The mantissas an automatic axis limit is made of, ascending; fixed at build time.
+struct NiceMantissaTable {
+    Arr1<float, MXNICE, "NICE"> NICE;
+    NiceMantissaTable() {
+        constexpr float values[MXNICE] = {1.0F, 1.1F, 1.2F, 1.3F, 1.5F, 1.75F, 2.0F, 2.25F, 2.5F,
+                                          2.75F, 3.0F, 3.5F, 4.0F, 5.0F, 6.0F, 7.0F, 8.0F, 10.0F};
+        for (int k = 1; k <= MXNICE; ++k) NICE(k) = values[k - 1];
+    }
+};
+
+// The graph layer's state, shared by the frame routine with its curves, the axes and the dashed
+// lines: its tables, fixed at build time, and the working values of the plot being drawn.
+struct GraphState {
+    // Symbols 1..24: line styles, kit markers, and markers joined by a line. A symbol's style is
+    // its index modulo 8 (8 for 0); the style picks the colour and the dash pattern.
+    static constexpr std::string_view SYMCHR = "12345678ABCDEFGHabcdefgh";
+    static constexpr int NSTYLE = 8;
+    static constexpr std::array<std::int32_t, NSTYLE> MARKNO = {1, 2, 0, 5, 7, 4, 3, 9};    // kit markers of A..H
+    static constexpr std::array<std::int32_t, NSTYLE> COLNO = {0, 10, 11, 12, 9, 5, 6, 7};  // colour per style
+    // Dash and gap lengths (inches) per style: solid, dashes, dots, and their mixtures.
+    static constexpr std::array<float, NSTYLE> DASH = {10.0F, 0.2F, 0.01F, 0.25F, 0.08F, 0.3F, 0.1F, 0.4F};
+    static constexpr std::array<float, NSTYLE> GAP = {0.0F, 0.2F, 0.1F, 0.1F, 0.2F, 0.1F, 0.3F, 0.3F};
+
+    float XSCALE = 0.0F, YSCALE = 0.0F;  // data units per inch
+    float XDV = 0.0F, YDV = 0.0F;        // data value per axis division
+    std::int16_t SAVXTIC = 0, SAVYTIC = 0;  // the frame's division counts as the set gave them
+    std::int16_t NLEG = 0;               // legend entries of the plot so far
+    // DASH88: the clip box in inches and whether the pen is down on the line being drawn.
+    float CXLO = 0.0F, CXHI = 0.0F, CYLO = 0.0F, CYHI = 0.0F;
+    bool PENDN = false;
+};
+
 // The main routine's command-line state, kept for the whole run.
 struct CommandLine {
     Text<60> SPEC;              // the specification name as typed (the file read adds ".KRT")
@@ -189,6 +232,8 @@ struct PlotState {
     SourceChannelTable sourceChannels;
     PlotDataTable data;
     CalcLoadArea load;
+    GraphState graph;
+    PointBuffers buffers;
 };
 
 PlotState& state();

@@ -63,9 +63,10 @@ private:
 };
 
 TEST_F(Intini, LastKeyWinsAndTheSecondFileOverrides) {
-    const std::string longDir(50, 'L');
+    const std::string longDir(40, 'L');
     file("MODELING.PRM", {"comment lines need no marker", "CAL=first\\", "MOD=models\\", "CAL=second\\",
-                          "cal=lower\\", " SDR=indented\\", "TMP=" + longDir, "MAXCAL=O3 NO2", "LOG=logs\\"});
+                          "cal=lower\\", " SDR=indented\\", "TMP=" + longDir + " words after the name",
+                          "MAXCAL=O3 NO2", "LOG=logs\\"});
     file("OTHER.PRM", {"CAL=third\\", "LOG=", "junk"});
     ASSERT_EQ(intini({"RUN", "OTHER"}), -1);
     const FileNames& f = state().files;
@@ -76,6 +77,36 @@ TEST_F(Intini, LastKeyWinsAndTheSecondFileOverrides) {
     EXPECT_EQ(f.MAXCAL, "O3 NO2");
     EXPECT_TRUE(f.LOGDIR.isBlank());  // a blank value in the second file overrides too
     EXPECT_EQ(console_, "");
+}
+
+// A directory cut to its 40 columns would send the files to another directory without a word.
+TEST_F(Intini, ADirectoryBeyondItsColumnsStopsTheStartUp) {
+    const std::string dir40 = std::string(39, 'D') + "\\";
+    const struct {
+        const char* what;
+        std::string modeling;
+        std::string other;  // the second parameter file, when not empty
+        const char* console;
+    } cases[] = {
+        {"one character too long", "CAL=" + dir40 + "X", "",
+         "\r\nFile = MODELING.PRM:  the directory of CAL= is longer than 40 characters."},
+        {"a name that starts after column 44", "LOG=" + std::string(40, ' ') + "logs\\", "",
+         "\r\nFile = MODELING.PRM:  the directory of LOG= is longer than 40 characters."},
+        {"in the second file", "MOD=models\\", "TMP=" + dir40 + "tmp\\",
+         "\r\nFile = OTHER.PRM:  the directory of TMP= is longer than 40 characters."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        io::closeAll();
+        console_.clear();
+        file("RUN.OUT", {"earlier listing"});
+        file("MODELING.PRM", {c.modeling});
+        file("OTHER.PRM", {c.other});
+        EXPECT_EQ(intini(c.other.empty() ? std::vector<std::string>{"RUN"} : std::vector<std::string>{"RUN", "OTHER"}),
+                  2);
+        EXPECT_EQ(console_, c.console);
+        EXPECT_EQ(fs::file_size("RUN.OUT"), std::string("earlier listing\r\n").size());
+    }
 }
 
 TEST_F(Intini, WithoutASecondFileOnlyModelingPrmCounts) {

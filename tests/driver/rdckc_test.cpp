@@ -212,6 +212,25 @@ TEST_F(Rdckc, BadLinesAreReportedWithTheSystemsTexts) {
     EXPECT_NE(console_.find("INPUT ERROR.  BAD LINE = \".LUMP A B\""), std::string::npos);
 }
 
+// Lines are read from 80 columns: a value in columns 79-82 would read as "0." there.
+TEST_F(Rdckc, TextBeyondColumn80IsAnInputError) {
+    ProgramState& ps = state();
+    const float tend = ps.run.TEND;
+    const std::string toColumn78 = std::string(77, ' ');
+    input({"A" + toColumn78 + "0.25", ".TEND" + std::string(73, ' ') + "99.0", "B 0.7" + std::string(90, ' ') + "\t",
+           ".INT" + std::string(80, ' ') + "X"});
+    EXPECT_EQ(block(), 3);
+    EXPECT_FALSE(ps.run.ENDINP) << "the .INT line still ends the block";
+    EXPECT_EQ(ps.model.X(1), 1.0F) << "a value line with text beyond column 80 is not applied";
+    EXPECT_EQ(ps.run.TEND, tend);
+    EXPECT_EQ(ps.model.X(2), 0.7F) << "blanks and TABs beyond column 80 are no text";
+    const Lines l = listing();
+    EXPECT_EQ(std::count(l.begin(), l.end(), " ** TEXT BEYOND COLUMN 80 IS NOT READ **"), 3);
+    // The line is too long for the report's free-format line and starts one of its own.
+    EXPECT_TRUE(hasLine(l, "A" + toColumn78 + "0.25"));
+    EXPECT_NE(console_.find("INPUT ERROR.  BAD LINE = \"\r\n.TEND" + std::string(73, ' ') + "99.0"), std::string::npos);
+}
+
 TEST_F(Rdckc, RateChangesLastOneBlockUnlessSetAsDefaults) {
     ProgramState& ps = state();
     const float k2 = ps.model.RK(2);

@@ -24,6 +24,17 @@ protected:
         return code;
     }
     static std::string calcPrm() { return fileText("CALC.PRM"); }
+    // A case of a table starts a new program with no calc files, CALC.PRM or CALC.LOG of earlier cases.
+    void freshCase() {
+        startProgram();
+        prepare();
+        console_.clear();
+        for (const auto& e : fs::directory_iterator(".")) {
+            const std::string name = e.path().filename().string();
+            if (name.starts_with("CALC") && (name.size() == 12 || name == "CALC.PRM" || name == "CALC.LOG"))
+                fs::remove(e.path());
+        }
+    }
 };
 
 TEST_F(Storec, FirstNumberFromCalcPrm) {
@@ -44,10 +55,7 @@ TEST_F(Storec, FirstNumberFromCalcPrm) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        startProgram();
-        prepare();
-        console_.clear();
-        fs::remove("CALC.PRM");
+        freshCase();
         if (c.content != nullptr) writeFile("CALC.PRM", c.content);
         const int code = storeOne();
         if (c.number < 1) {
@@ -167,23 +175,65 @@ TEST_F(Storec, CalcDataHeaderWithoutOptionalChannels) {
     EXPECT_FALSE(fs::exists("CALC0007.RDT"));
 }
 
-TEST_F(Storec, AnExistingCalcFileIsReplacedAnExistingRateFileStops) {
-    writeFile("CALC.PRM", "   42\r\n");
-    {
-        RecordEncoder old;
-        old.i2(99).end();
-        writeFile("CALC0043.CDT", std::string(old.bytes().begin(), old.bytes().end()));
+// A calc number handed out again (CALC.PRM missing, reset, or behind the files in CAL=) must not
+// replace a stored calculation: the next number whose files do not exist is taken, and said so.
+TEST_F(Storec, ANumberWhoseFilesExistIsNotReplaced) {
+    struct Case {
+        const char* what;
+        const char* prm;  // nullptr: no CALC.PRM
+        std::vector<std::string> existing;
+        int number;
+        Lines listing;
+        const char* console;
+    };
+    const Case cases[] = {
+        {"a calc data file", "   42\r\n", {"CALC0043.CDT"}, 44,
+         {"", " -- CALC NO.   43 IS STORED ALREADY: NOT REPLACED.", "", " -- THIS WILL BE STORED AS CALC NO.   44"},
+         "\r\nCALC NO.   43 IS STORED ALREADY: NOT REPLACED.\r\n"},
+        {"CALC.PRM missing, text and rate files", nullptr, {"CALC0001.CDA", "CALC0002.RDT", "CALC0004.CDT"}, 3,
+         {"", " -- CALC NOS.    1 TO    2 ARE STORED ALREADY: NOT REPLACED.", "",
+          " -- THIS WILL BE STORED AS CALC NO.    3"},
+         "\r\nCALC.PRM Initialized.\r\nCALC NOS.    1 TO    2 ARE STORED ALREADY: NOT REPLACED.\r\n"},
+        {"CALC.PRM reset to 0", "    0\r\n", {"CALC0001.CDT"}, 2,
+         {"", " -- CALC NO.    1 IS STORED ALREADY: NOT REPLACED.", "", " -- THIS WILL BE STORED AS CALC NO.    2"},
+         "\r\nCALC NO.    1 IS STORED ALREADY: NOT REPLACED.\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        freshCase();
+        if (c.prm != nullptr) writeFile("CALC.PRM", c.prm);
+        for (const std::string& name : c.existing) writeFile(name, "stored earlier");
+        ASSERT_EQ(storeOne(), -1) << stopText_;
+        EXPECT_EQ(state().run.CALCNO, c.number);
+        EXPECT_EQ(state().run.LASTCALC, c.number);
+        for (const std::string& name : c.existing) EXPECT_EQ(fileText(name), "stored earlier") << name;
+        const std::string digits = std::to_string(c.number + 10000).substr(1);
+        EXPECT_EQ(fileRecords("CALC" + digits + ".CDT").size(), 3U);
+        EXPECT_EQ(calcPrm(), " " + std::string(4 - std::to_string(c.number).size(), ' ') + std::to_string(c.number) + "\r\n");
+        const Lines log = fileLines("CALC.LOG");
+        ASSERT_EQ(log.size(), 1U);
+        EXPECT_TRUE(log[0].starts_with(std::string(4 - std::to_string(c.number).size(), ' ') + std::to_string(c.number) + " "));
+        EXPECT_EQ(listing(), c.listing);
+        EXPECT_EQ(console_, c.console);
     }
-    ASSERT_EQ(storeOne(), -1) << stopText_;
-    EXPECT_EQ(fileRecords("CALC0043.CDT").size(), 3U);
+}
 
-    writeFile("CALC0044.RDT", "");
-    state().run.RDTFILE = true;
+// Every number up to 9999 in use: there is none left to hand out.
+TEST_F(Storec, NoFreeNumberLeftEndsTheProgram) {
+    writeFile("CALC.PRM", " 9998\r\n");
+    writeFile("CALC9999.CDT", "stored earlier");
     EXPECT_EQ(storeOne(), 0);
-    EXPECT_EQ(stopText_, "ERROR IN OPENING CALC. RATE DATA SET");
-    EXPECT_EQ(listing().back(), "ERROR IN OPENING CALC. RATE DATA SET");
-    // The number was registered before the stop, so no later run hands it out again.
-    EXPECT_EQ(calcPrm(), "   44\r\n");
+    EXPECT_TRUE(console_.ends_with("\r\nBad Calc data (CDT) number =   10000")) << console_;
+    EXPECT_EQ(fileText("CALC9999.CDT"), "stored earlier");
+    EXPECT_FALSE(fs::exists("CALC.LOG"));
+}
+
+// A CAL= prefix of 40 characters: CALC.PRM fits the 51 characters of a file name, a calc file does not.
+void longCalcDir() {
+    const std::string dir(39, 'D');
+    fs::create_directory(dir);
+    writeFile(dir + "/CALC.PRM", "   42\r\n");
+    state().files.CALDIR.assign(dir + "\\");
 }
 
 TEST_F(Storec, OpenFailuresStopWithTheirTexts) {
@@ -194,10 +244,10 @@ TEST_F(Storec, OpenFailuresStopWithTheirTexts) {
     };
     const Case cases[] = {
         {"CALC.PRM", [] { state().files.CALDIR = "nodir\\"; }, "ERROR IN OPENING CALC.PRM DATA SET"},
-        {"calc data file", [] { fs::create_directory("CALC0043.CDT"); }, "ERROR IN OPENING CALC. CONC. DATA SET"},
+        {"calc data file", [] { longCalcDir(); }, "ERROR IN OPENING CALC. CONC. DATA SET"},
         {"calc text file",
          [] {
-             fs::create_directory("CALC0043.CDA");
+             longCalcDir();
              state().run.ASC = true;
          },
          "ERROR IN OPENING CALC. CONC. DATA SET"},
@@ -227,14 +277,14 @@ TEST_F(Storec, OpenFailuresStopWithTheirTexts) {
         SCOPED_TRACE(c.what);
         startProgram();
         prepare();
-        fs::remove_all("CALC0043.CDT");
-        fs::remove_all("CALC0043.CDA");
         fs::remove("CALC0005.CDT");
+        fs::remove("CALC.LOG");
         writeFile("CALC.PRM", "   42\r\n");
         c.arrange();
         EXPECT_EQ(storeOne(), 0);
         EXPECT_EQ(stopText_, c.text);
         EXPECT_EQ(listing().back(), c.text);
+        EXPECT_FALSE(fs::exists("CALC.LOG")) << "a calculation that was not stored is not logged";
     }
 }
 

@@ -51,18 +51,22 @@ usage)
     expect_line "Use:  KIVO77 intfilename [prmfilename]"
     ;;
 no_run_input)
+    printf 'INT OK\r\n' >STATUS.TMP
     run RUNX
     expect_rc 1
     expect_line "File = RUNX.INT does not exist."
     [ ! -e RUNX.OUT ] || fail "a listing was created"
+    [ ! -e STATUS.TMP ] || fail "an earlier run's STATUS.TMP survived a failed start"
     ;;
 missing_prm_keeps_listing)
     printf 'HEADER\n.\n.INT\n' >RUN.INT
     printf 'listing of the earlier run\n' >RUN.OUT
+    printf 'INT OK\r\n' >STATUS.TMP
     run RUN OTHER
     expect_rc 2
     expect_line "File = OTHER.PRM does not exist."
     [ "$(cat RUN.OUT)" = "listing of the earlier run" ] || fail "the earlier listing was replaced"
+    [ ! -e STATUS.TMP ] || fail "an earlier run's STATUS.TMP survived a failed start"
     ;;
 modeling_prm_created)
     printf 'HEADER\n.\n.INT\n' >RUN.INT
@@ -141,6 +145,27 @@ include_failure_with_errok)
     expect_line "INBUF:  Error opening @file = NOFILE.INC"
     expect_line "INTMAIN:   1 INPUT ERRORS OCCURRED"
     expect_status "INT INPUT ERROR"
+    ;;
+own_listing)
+    # Each echoed line would be read back: the run must refuse the include, not grow forever.
+    printf 'HEADER\n.\n.INT\n@RUN.OUT\n.INT\n' >RUN.INT
+    rc=0
+    timeout 20 "$prog" RUN </dev/null >raw.txt 2>err.txt || rc=$?
+    tr -d '\r' <raw.txt >out.txt
+    expect_rc 0
+    expect_line "INBUF:  Error opening @file = RUN.OUT"
+    expect_status "INT INPUT ERROR"
+    expect_calcs RUN 1
+    ;;
+lone_at_in_batch)
+    # No keyboard input: the block after the "@" would be dropped and the run end INT OK.
+    printf 'HEADER\n.\n.INT\n@\nA 2.0\n.INT\n' >RUN.INT
+    run RUN
+    expect_rc 0
+    expect_line 'INBUF:  End of keyboard input: the run input after "@" was not read.'
+    expect_line "INTMAIN:   1 INPUT ERRORS OCCURRED"
+    expect_status "INT INPUT ERROR"
+    expect_calcs RUN 1
     ;;
 end_inside_header)
     printf 'HEADER\n.\n.INT\n.END\n' >RUN.INT
@@ -268,6 +293,15 @@ calc_list_file)
     expect_rc 0
     expect_no_text "MYRUNS.EXT created."
     [ "$(cat MYRUNS.EXT)" = "$(printf 'earlier list\r')" ] || fail "an existing calc list file was changed"
+    ;;
+calc_list_file_not_created)
+    # Under ERROK the bad LOGEXT= line must not leave a name that stops every stored calculation.
+    printf 'HEADER\nERROK\nSAVE\nLOGEXT=NODIR/RUNS\n.\n.INT\n.INT\n' >RUN.INT
+    run RUN
+    expect_rc 0
+    expect_line "Unrecognized option line: LOGEXT=NODIR/RUNS"
+    expect_status "INT INPUT ERROR"
+    [ -s CALC0001.CDT ] && [ -s CALC0002.CDT ] || fail "the calculations were not stored"
     ;;
 max_option)
     printf '' >P2.PRM

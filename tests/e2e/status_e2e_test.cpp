@@ -61,6 +61,21 @@ TEST_F(StatusFile, BadHeaderLineStopsTheRunBeforeItsFirstCalculation) {
     EXPECT_NE(readFile(at("console.txt")).find("INTMAIN:   1 INPUT ERRORS OCCURRED"), std::string::npos);
 }
 
+// The counts are 16-bit: 65,536 bad lines must not count as none, nor two large counts add up to
+// a negative one.
+TEST_F(StatusFile, InputErrorCountsDoNotWrap) {
+    const Lines bad(65536, "XYZ 1");
+    ASSERT_EQ(run(KIVO_DECAY, "DECAY", joined({{"DECAY", "."}, bad, OK_BLOCK})), 0);
+    EXPECT_EQ(status(), Lines{"INT INPUT ERROR"});
+    EXPECT_TRUE(timeLines(listing()).empty()) << "the block with errors is not integrated";
+
+    const Lines some(20000, "XYZ 1");
+    ASSERT_EQ(run(KIVO_DECAY, "DECAY", joined({{"DECAY", "ERROK", "."}, some, OK_BLOCK, some, OK_BLOCK})), 0);
+    EXPECT_EQ(status(), Lines{"INT INPUT ERROR"});
+    // (' INTMAIN: ',I3,' INPUT ERRORS OCCURRED'): the count stops at 32767, too wide for I3.
+    EXPECT_NE(readFile(at("console.txt")).find("INTMAIN: *** INPUT ERRORS OCCURRED"), std::string::npos);
+}
+
 TEST_F(StatusFile, ASolverFailureIsStoredAsTheLastRecord) {
     ASSERT_EQ(run(KIVO_DECAY, "DECAY", joined({{"DECAY", "SAVE", "MAXSTP 1", "."}, OK_BLOCK})), 0);
     EXPECT_EQ(status(), Lines{"ABORTED -- SOLVER PROBLEM (?)"});

@@ -1,10 +1,11 @@
 #!/bin/sh
-# Runs one end-to-end case of KRT in a fresh temporary directory: krt_e2e.sh PROGRAM CASE EXAMPLES.
+# Runs one end-to-end case of KRT in a fresh temporary directory: krt_e2e.sh PROGRAM CASE; the case
+# example also takes KIVO77, the folder of its model file and the examples folder, the case
+# measured_run the examples folder.
 # Exit code 77 means the case was skipped (a tool it needs is not installed).
 set -u
 prog=$1
 case_name=$2
-examples=${3:-}
 work=$(mktemp -d)
 xvfb=
 cleanup() {
@@ -55,7 +56,7 @@ expect_pages() {
 }
 
 # Three sets of one channel each; a specification of one set.
-printf 'THREE SETS\r\n*  first\r\n1 one\r\n0 0\r\n1 1\r\n\r\n*  second\r\n2 two\r\n0 0\r\n\r\n*  third\r\nA three\r\n1 1\r\n' >FIG.KRT
+printf 'THREE SETS\r\n*  first\r\n1 one\r\n0 0\r\n1 1\r\n\r\n*  second\r\n2 two\r\n0 0\r\n2 1\r\n\r\n*  third\r\nA three\r\n1 1\r\n3 2\r\n' >FIG.KRT
 printf 'ONE SET\r\n1 curve\r\n0 0\r\n1 1\r\n' >ONE.KRT
 
 case $case_name in
@@ -185,7 +186,7 @@ dialogue)
     expect_line "Select a set to plot (<CR> to end, ALL for all):  "
     ;;
 measured_run)
-    cp "$examples/EXPT1.TLM" . || exit 1
+    cp "$3/EXPT1.TLM" . || exit 1
     printf 'MEASURED\r\n%%RUN TELM EXPT1\r\n%%NONE TELM NONE\r\n* Ozone\r\nA %%RUN O3;49 O3 measured\r\n2 %%RUN TEND;0 end\r\n* NO2\r\nC %%RUN NO2;42 NO2 measured\r\nA %%RUN NO2;49 instrument 49\r\nB %%NONE O3;0 no such run\r\n' >RUN.KRT
     answer 'DUM\n1\n2\n\n' RUN HPGL
     expect_rc 0
@@ -205,6 +206,26 @@ measured_run)
     points 'C NO2 measured' | grep -qx '2.1000E+02' && fail "the missing NO2 point is plotted"
     [ "$(points '2 end')" = "$(printf '3.6000E+02\n3.6000E+02')" ] || fail "no TEND line at minute 360"
     grep -q 'instrument 49' dump.txt && fail "the channel of another instrument is in the dump"
+    ;;
+example)
+    # The README's plot of the example run: KIVO77 stores the calculation, KRT draws its O3, NO2 and
+    # PAN in the pens of their styles (colours 0, 10 and 11) without a message.
+    mkdir models run
+    cp "$4/KIVO77.MOD" models/
+    cp "$5"/* run/
+    cd run || exit 1
+    "$3" CHAMBER </dev/null >kivo.txt 2>&1 || fail "KIVO77 CHAMBER ended with exit code $?"
+    run CHAMBER HPGL ALL
+    expect_rc 0
+    [ "$(cat out.txt)" = "
+HPGL file: CHAMBER.S1" ] || fail "KRT wrote more than the plot file's name: $(cat out.txt)"
+    expect_hpgl CHAMBER.S1
+    for pen in SP1 SP3 SP4; do
+        grep -q "$pen;" CHAMBER.S1 || fail "no curve drawn with $pen in CHAMBER.S1"
+    done
+    run CHAMBER VGA ALL
+    expect_rc 0
+    expect_png CHAMBER.S1.png
     ;;
 *)
     fail "no such case"

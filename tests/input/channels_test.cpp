@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -176,6 +177,60 @@ TEST_F(ChannelsTest, OpeningAnOpenChannelClosesTheOldFileFirst) {
     EXPECT_EQ(text(9).records(), 0);
     ASSERT_TRUE(openRecord(9, "C.BIN", RecordOpen::WriteFromStart));
     EXPECT_THROW(text(9), FaultReport);
+}
+
+// A run whose input included its own listing would read every echoed line back and never end.
+TEST_F(ChannelsTest, AFileOpenForWritingIsNotOpenedOnAnotherChannel) {
+    ASSERT_TRUE(openText(4, "RUN.OUT", TextOpen::CreateOrReplace));
+    ASSERT_TRUE(openRecord(7, "CALC0001.CDT", RecordOpen::WriteFromStart));
+    ASSERT_TRUE(openText(12, "READ.TXT", TextOpen::Append));
+    close(12);
+    ASSERT_TRUE(openText(1, "READ.TXT", TextOpen::ReadExisting));
+    const struct {
+        const char* what;
+        std::function<bool()> open;
+        bool opens;
+    } cases[] = {
+        {"the listing", [] { return openText(2, "RUN.OUT", TextOpen::ReadExisting); }, false},
+        {"the listing by another name", [] { return openText(2, "./RUN.OUT", TextOpen::ReadExisting); }, false},
+        {"the listing to append", [] { return openText(2, "RUN.OUT", TextOpen::Append); }, false},
+        {"the listing as records", [] { return openRecord(2, "RUN.OUT", RecordOpen::ReadExisting); }, false},
+        {"a calc file as text", [] { return openText(2, "CALC0001.CDT", TextOpen::ReadExisting); }, false},
+        {"a calc file", [] { return openRecord(2, "CALC0001.CDT", RecordOpen::ReadExisting); }, false},
+        {"a file open for reading only", [] { return openText(2, "READ.TXT", TextOpen::ReadExisting); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.open(), c.opens);
+        close(2);
+    }
+    text(4).writeRecord("kept");
+    EXPECT_TRUE(openText(4, "RUN.OUT", TextOpen::ReadExisting)) << "the channel's own file is closed first";
+    EXPECT_EQ(readAll(4), "kept|");
+    close(7);
+    EXPECT_TRUE(openRecord(2, "CALC0001.CDT", RecordOpen::ReadExisting));
+}
+
+// Only the start of an overlong line is kept; the rest up to its end is skipped, so that a line
+// without an end cannot fill the memory.
+TEST_F(ChannelsTest, OverlongLinesKeepTheirStart) {
+    const std::string longX(3 * kMaxRecord, 'x');
+    const std::string longY(2 * kMaxRecord + 7, 'y');
+    {
+        std::FILE* f = std::fopen("LONG.TXT", "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs((longX + "\r\nnext\r\n" + longY).c_str(), f);
+        std::fclose(f);
+    }
+    ASSERT_TRUE(openText(1, "LONG.TXT", TextOpen::ReadExisting));
+    std::string line;
+    ASSERT_EQ(text(1).readRecord(line), ReadStatus::Ok);
+    EXPECT_EQ(line, longX.substr(0, kMaxRecord));
+    ASSERT_EQ(text(1).readRecord(line), ReadStatus::Ok);
+    EXPECT_EQ(line, "next");
+    ASSERT_EQ(text(1).readRecord(line), ReadStatus::Ok);
+    EXPECT_EQ(line, longY.substr(0, kMaxRecord));
+    EXPECT_EQ(text(1).readRecord(line), ReadStatus::End);
 }
 
 TEST_F(ChannelsTest, CloseAllAndCloseAndDelete) {
@@ -371,6 +426,17 @@ TEST_F(ChannelsTest, KeyboardReadsStandardInput) {
     std::vector<std::string> got;
     while (keyboard().readRecord(line) == ReadStatus::Ok) got.push_back(line);
     EXPECT_EQ(got, (std::vector<std::string>{"abc", "def", "last"}));
+}
+
+TEST_F(ChannelsTest, OverlongKeyboardLinesKeepTheirStart) {
+    PipedStdin in;
+    const std::string longX(3 * kMaxRecord + 100, 'x');  // well inside the pipe's buffer
+    in.type(longX + "\nnext\n" + std::string(kMaxRecord + 1, 'y'));
+    in.closeWriter();
+    std::string line;
+    std::vector<std::string> got;
+    while (keyboard().readRecord(line) == ReadStatus::Ok) got.push_back(line);
+    EXPECT_EQ(got, (std::vector<std::string>{longX.substr(0, kMaxRecord), "next", std::string(kMaxRecord, 'y')}));
 }
 
 TEST_F(ChannelsTest, CtrlCWhileWaitingForTheKeyboardEndsTheProgram) {

@@ -261,6 +261,58 @@ TEST_F(LineReader, LoneAtReturnsToTheKeyboard) {
     EXPECT_EQ(next(), "<END>");
 }
 
+// In a batch run the keyboard is at its end: a lone "@" with lines after it would drop them unseen.
+TEST_F(LineReader, KeyboardEndAfterALoneAtThatLeftLinesIsAnInputError) {
+    const struct {
+        const char* what;
+        std::initializer_list<std::string> run;
+        std::initializer_list<std::string> include;
+        int errors;
+    } cases[] = {
+        {"lines after the @", {"a", "@", "b"}, {}, 1},
+        {"lines after the include that holds the @", {"a", "@L2.INC", "b"}, {"@"}, 1},
+        {"only comments and blanks after it", {"a", "@", "! note", "   ", ""}, {}, 0},
+        {"the @ as the last line", {"a", "@L2.INC"}, {"@"}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        file("RUN.INT", c.run);
+        file("L2.INC", c.include);
+        startFile("RUN.INT");
+        console_.clear();
+        EXPECT_EQ(next(), "a");
+        EXPECT_EQ(next(), "<END>");
+        EXPECT_EQ(inputReader().INCERR, c.errors);
+        const std::vector<std::string> message = {
+            "RDCKC: ", "INBUF:  End of keyboard input: the run input after \"@\" was not read."};
+        EXPECT_EQ(screen(), c.errors == 0 ? std::vector<std::string>{"RDCKC: "} : message);
+        EXPECT_FALSE(io::isOpen(1));
+        EXPECT_FALSE(io::isOpen(2));
+        inputReader().INCERR = 0;
+    }
+    // Lines typed at the keyboard come first; its end is counted once.
+    file("RUN.INT", {"@", "b"});
+    startFile("RUN.INT");
+    keys_ = {"typed"};
+    EXPECT_EQ(next(), "typed");
+    EXPECT_EQ(next(), "<END>");
+    EXPECT_EQ(next(), "<END>");
+    EXPECT_EQ(inputReader().INCERR, 1);
+}
+
+// A run that included its own listing would read every echoed line back and never end.
+TEST_F(LineReader, AFileOpenForWritingIsAFailedInclude) {
+    ASSERT_TRUE(io::openText(4, "RUN.OUT", io::TextOpen::CreateOrReplace));
+    io::text(4).writeRecord("an echoed line");
+    file("RUN.INT", {"a", "@RUN.OUT", "never"});
+    startFile("RUN.INT");
+    EXPECT_EQ(next(), "a");
+    EXPECT_EQ(next(), "<END>");
+    EXPECT_EQ(screen(), (std::vector<std::string>{"INBUF:  Error opening @file = RUN.OUT"}));
+    EXPECT_EQ(inputReader().INCERR, 1);
+    EXPECT_TRUE(io::isOpen(4));
+}
+
 TEST_F(LineReader, FileinFailureAndRestart) {
     inputLine().LINE = Text<160>("NOSUCH.INT");
     FILEIN();

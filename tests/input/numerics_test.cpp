@@ -61,6 +61,26 @@ TEST(Vertx, MatchesTheAdjugateInverse) {
     expectInverse(a, inv, 1e-6);
 }
 
+TEST(Vertx, ReportsTheRowOfAZeroPivot) {
+    struct Case {
+        const char* what;
+        std::vector<std::vector<double>> m;
+        std::int16_t row;
+    };
+    const Case cases[] = {
+        {"regular", {{4, 7}, {2, 6}}, 0},
+        {"last diagonal element 0", {{1, 1}, {1, 0}}, 2},
+        {"rows equal", {{1, 1}, {1, 1}}, 1},                     // 1 - 1 x 1 after the first pivot
+        {"third row the sum of the others", {{1, 0, 1}, {0, 1, 1}, {1, 1, 2}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<float> a = columnMajor(c.m);
+        EXPECT_EQ(VERTX(static_cast<std::int16_t>(c.m.size()), a), c.row);
+        for (const float v : a) EXPECT_TRUE(std::isfinite(v));
+    }
+}
+
 TEST(Vertx, OrderZeroAndShortStorage) {
     std::vector<float> a = {1, 2, 3};
     VERTX(0, a);

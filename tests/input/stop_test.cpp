@@ -116,6 +116,17 @@ TEST_F(RunProgramTest, UncheckedFailureReportsFileChannelRecordAndChain) {
     EXPECT_TRUE(callChain().empty());
 }
 
+TEST_F(RunProgramTest, FaultReportIsWrittenWholePastANulInTheFileName) {
+    const std::string name("CALC\0LOG", 8);
+    const int code = run([&name] {
+        KIVO_ROUTINE("STOREC");
+        fileFault("cannot open the calc log", 12, name, 0, 0);
+    });
+    EXPECT_EQ(code, kFaultExitCode);
+    EXPECT_TRUE(has(stderr_, "  File = " + name + ", channel 12, record 0, position 0\r\n"));
+    EXPECT_TRUE(has(stderr_, "Called from: STOREC"));
+}
+
 TEST_F(RunProgramTest, BoundsFaultNamesTheArray) {
     const int code = run([] {
         KIVO_ROUTINE("NEWRK");

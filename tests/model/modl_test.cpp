@@ -139,6 +139,14 @@ TEST_F(Header, OptionLines) {
              EXPECT_FALSE(rc.SOLAR);
          }},
         {"temperature 0 keeps the model's", {"TEMP=0"}, 0, [](const RunControl& rc) { EXPECT_EQ(rc.TEMP, 298.0F); }},
+        // Options are read from 80 columns: a value in columns 79-82 would read as "0." there.
+        {"a value beyond column 80", {"CMIN" + std::string(74, ' ') + "0.05", "ERROK" + std::string(80, ' ') + "X"}, 2,
+         [](const RunControl& rc) {
+             EXPECT_EQ(rc.CMIN, 0.01F);
+             EXPECT_TRUE(rc.STOPONERR);  // such a line is not obeyed
+         }},
+        {"blanks and a TAB beyond column 80", {"SAVE" + std::string(80, ' ') + "\t"}, 0,
+         [](const RunControl& rc) { EXPECT_TRUE(rc.STOREFLAG); }},
     };
     for (const OptionCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -316,6 +324,13 @@ TEST_F(Header, CalcListFile) {
     // No name, or a file that cannot be created: a bad line.
     ASSERT_TRUE(options({"LOGEXT=", "LOGEXT= NAME", "LOGEXT=NODIR/LIST"}).returned);
     EXPECT_EQ(state().run.NERR, 3);
+    EXPECT_TRUE(state().files.EXTFILE.isBlank()) << "a run under ERROK stores its calculations without it";
+    // The name is taken from all 160 columns.
+    state().run.NERR = 0;
+    const std::string padded = "LOGEXT=" + std::string(78, 'L');
+    ASSERT_TRUE(options({padded}).returned);
+    EXPECT_EQ(state().run.NERR, 0);
+    EXPECT_EQ(state().files.EXTFILE, std::string(40, 'L'));
 }
 
 // The MAX option of command-line words 3 and 4, and the MAXCAL= list.

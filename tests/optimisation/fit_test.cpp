@@ -25,11 +25,13 @@ protected:
         OptTest::TearDown();
     }
 
-    // The main loop of an optimisation run over the input; -1 when the fit ended, else the exit
-    // code of the stop.
-    int fit(const Lines& lines) {
+    // The main loop of an optimisation run over the input, for at most `calls` calls of INTOPT;
+    // -1 when that ended (or the fit did), else the exit code of the stop. The parameter values
+    // of every trial pass are kept, and every calculation is checked to integrate the model at
+    // PARM itself.
+    int fit(const Lines& lines, int calls = 1000) {
         input(lines);
-        return run([] {
+        return run([&] {
             RunControl& rc = state().run;
             MODL();
             OPTINI();
@@ -38,15 +40,20 @@ protected:
                 RDCKC();
                 if (rc.ENDINP) return;
                 if (rc.ENDSET) {
+                    if (calls-- == 0) return;
                     INTOPT();
                     if (state().opt.INDOPT == -3) return;
+                    if (state().opt.INDOPT == -2) trials.push_back(state().fit.PARM(1));
                     continue;
                 }
+                EXPECT_EQ(state().model.RK(1), state().fit.PARM(1)) << "pass " << state().opt.INDOPT;
                 INTPRP();
                 INT();
             }
         });
     }
+
+    std::vector<float> trials;
 };
 
 // A run of observations of A, exp(-0.01 t) at the given times, starting from A = 1.
@@ -72,7 +79,8 @@ TEST_F(Fit, BasePassRecordsTheModelAtTheObservationTimes) {
     }
     in.back() = "*END";
     in.push_back(".END");
-    ASSERT_EQ(fit(in), -1) << stopText_ << console_;
+    // The second call evaluates the base pass; its records stay in OPTDAT1.TMP until a trial.
+    ASSERT_EQ(fit(in, 2), -1) << stopText_ << console_;
     EXPECT_FALSE(state().run.ABORT);
     EXPECT_EQ(state().opt.IRUN, 2);
 
@@ -85,10 +93,31 @@ TEST_F(Fit, BasePassRecordsTheModelAtTheObservationTimes) {
         EXPECT_NE(recs[i].weight, 0.0F);
         ASSERT_EQ(recs[i].model.size(), 1U);
         const double exact = std::exp(-0.02 * t);  // at the starting k
-        EXPECT_NEAR(recs[i].model[0], exact, 2.0E-5 * exact);
+        EXPECT_NEAR(recs[i].model[0], exact, 1.0E-5 * exact) << "within ten times EPS";
     }
     EXPECT_NE(console_.find("\r\nPARMS:  2.0000E-02"), std::string::npos) << console_;
-    EXPECT_EQ(fileLines("INTOP2.TMP"), Lines{"K(R1)             2.0000E-02"});
+}
+
+TEST_F(Fit, OneRateConstantFromItsDecay) {
+    // Observations exp(-0.01 t) at t = 10 ... 100, weight 1, from k = 0.02 (derivative step 1.0E-4).
+    // The steps of the method in exact arithmetic lead to 0.0063117, 0.0095610, 0.0099949; the
+    // next one is below the derivative step. The forward difference over the 0.5 % step carries the
+    // solver's error (EPS 1.0E-6) some hundredfold, so the path is checked to 1.0E-3 relative.
+    std::vector<std::string> minutes;
+    for (int k = 1; k <= 10; ++k) minutes.push_back(std::to_string(10 * k));
+    Lines in = {"OPT DECAY", "FIT OF K", "EPS=1E-6", "NOSHOWT", ".", "K(R1) 0.02", ""};
+    const Lines r = decayRun("R1", minutes);
+    in.insert(in.end(), r.begin(), r.end());
+    in.insert(in.end(), {"*END", ".END"});
+    ASSERT_EQ(fit(in), -1) << stopText_ << console_;
+    const std::vector<double> path = {0.0063117, 0.0095610, 0.0099949};
+    ASSERT_EQ(trials.size(), path.size());
+    for (std::size_t i = 0; i < path.size(); ++i) EXPECT_NEAR(trials[i], path[i], 1.0E-3 * path[i]) << "step " << i + 1;
+    EXPECT_EQ(state().opt.ITER, 4);
+    EXPECT_NEAR(state().fit.PBEST(1), 0.0099949, 1.0E-3 * 0.0099949);
+    EXPECT_EQ(state().fit.PARM(1), state().fit.PBEST(1)) << "the last integrated accepted value stands";
+    const Lines l = listing();
+    EXPECT_EQ(l.back(), " PARMS LESS THAN CHANGE USED TO CALCULATE DERIVATIVES.");
 }
 
 }  // namespace

@@ -402,8 +402,10 @@ TEST_F(Section, StatusLinesOfTheFit) {
     ps.opt.CHISQR = 1.5E-3F;
     ps.fit.PNAME(1) = "K(R1)";
     ps.fit.PNAME(2) = "LONGPARAMETER";
-    ps.fit.PARM(1) = 0.02F;
-    ps.fit.PARM(2) = -123.456F;
+    // The values of the last accepted pass, not a proposal that was never integrated.
+    ps.fit.PBEST(1) = 0.02F;
+    ps.fit.PBEST(2) = -123.456F;
+    ps.fit.PARM(1) = 0.5F;
     io::close(4);
     ASSERT_TRUE(io::openText(4, "STATUS.TMP", io::TextOpen::CreateOrReplace));
     OPTEND();

@@ -1,5 +1,6 @@
 // KRT's main routine in process: command line, device table, choices, the main-flow messages and
 // their exit codes, and what reaches the kit (through its recording back end).
+#include "graph_rig.hpp"
 #include "krt_run.hpp"
 
 namespace krt {
@@ -134,13 +135,62 @@ TEST_F(KrtRun, MainFlowMessagesAndTheirExitCodes) {
 
 TEST_F(KrtRun, OneSetIsDrawnWhateverTheChoicesAndEndsTheKitsUseOnce) {
     kivo::testing::writeBytes("ONE.KRT", bytes("ONE SET\r\n1 curve\r\n0 0\r\n1 1\r\n"));
+    kivo::testing::writeBytes("ONE.S1", bytes("left from an earlier run"));
     ASSERT_EQ(run({"ONE", "hpgl", "3", "2"}), 0);
     EXPECT_EQ(state().cmd.PLTFILE, "ONE.S1");
     EXPECT_EQ(console_, "\r\nHPGL file: ONE.S1\r\n");
     const auto c = calls();
     EXPECT_EQ(std::count(c.begin(), c.end(), "PLOTS 0 10 30"), 2);  // opened, and again after the plot
     EXPECT_EQ(std::count(c.begin(), c.end(), "PLOT 0 0 999"), 2);   // the plot's end, and the kit's
-    EXPECT_TRUE(kivo::testing::fileText("ONE.S1").empty());  // the recording took the strokes
+    EXPECT_TRUE(kivo::testing::fileText("ONE.S1").empty());  // replaced; the recording took the strokes
+}
+
+TEST_F(KrtRun, ASmallSpecificationsWholeSequenceOfKitCalls) {
+    // One set on fixed limits of one unit per inch: two X and one Y division, a text, and a
+    // channel of a marker and its line through two points, the first with a Y error bar.
+    kivo::testing::writeBytes("TINY.KRT", bytes("TINY\r\n#XL X\r\n#YL Y\r\n#XTIC 2\r\n#YTIC 1\r\n#XDIG -1\r\n"
+                                                 "#YDIG 0\r\n* S\r\nXMIN 0\r\nXMAX 8\r\nYMIN 0\r\nYMAX 5\r\n"
+                                                 "TEXT T\r\n2 3\r\na P\r\n2 1 0.5\r\n6 4\r\n"));
+    ASSERT_EQ(run({"TINY"}), 0) << console_;
+    EXPECT_EQ(console_, "");
+    const std::string marker1 = "0.15 '\x01' 0 -1";
+    std::vector<testing::Call> got;
+    for (const std::string& l : calls()) got.push_back(testing::parseCall(l));
+    testing::expectCalls(got, {
+        // The first frame opens the screen with its font and line, and makes the plot's origin.
+        "PLOTS 0 91 91", "COLOR 0 0", "SIMPLX", "NEWPEN 1", "PLOT 1 1 -3",
+        // The title, 4 characters of 0.18 inch, centred as 0.2 inch each, 1.5 inches above the area.
+        "SYMBOL 3.6 6.5 0.18 'TINY' 0 4",
+        // The X axis: ticks at 0, 4 and 8 inches with whole numbers, and its label.
+        "PLOT 0 0 -3",
+        "PLOT 0 0 2", "PLOT 0 -0.04 2", "SYMBOL -0.139 -0.3 0.13 '0' 0 1", "PLOT 0 0 3",
+        "PLOT 4 0 2", "PLOT 4 -0.04 2", "SYMBOL 3.861 -0.3 0.13 '4' 0 1", "PLOT 4 0 3",
+        "PLOT 8 0 2", "PLOT 8 -0.04 2", "SYMBOL 7.861 -0.3 0.13 '8' 0 1", "PLOT 8 0 3",
+        "SYMBOL 3.948 -0.55 0.13 'X' 0 1", "PLOT 0 0 3",
+        // The Y axis: ticks at 0 and 5 with numbers of no decimals in 9 columns, its label upright.
+        "PLOT 0 0 2", "PLOT -0.04 0 2", "SYMBOL -1.18 -0.05 0.13 '       0.' 0 9", "PLOT 0 0 3",
+        "PLOT 0 5 2", "PLOT -0.04 5 2", "SYMBOL -1.18 4.95 0.13 '       5.' 0 9", "PLOT 0 5 3",
+        "SYMBOL -0.8 2.448 0.13 'Y' 90 1",
+        // The free text, 0.07 right of and 0.08 below its point.
+        "SYMBOL 2.07 2.92 0.15 'T' 0 1",
+        // The error bar of the first point, as a solid black line of its own.
+        "COLOR 0 0", "STDASH 10 0", "PLOT 2 0.5 3", "PLOTD 2 1.5 2",
+        // Marker A: its legend entry one inch above the area, then the points.
+        "COLOR 0 0", "SYMBOL 1 6 " + marker1, "SYMBOL 1.3 5.94 0.15 'P' 0 1", "SYMBOL 2 1 " + marker1,
+        "SYMBOL 6 4 " + marker1,
+        // Its line, style 1.
+        "COLOR 0 0", "STDASH 10 0", "PLOT 2 1 3", "PLOTD 6 4 2",
+        // The end of the plot, the kit ready for the next, and the end of its use.
+        "PLOT 0 0 999", "end plot", "PLOTS 0 91 91", "COLOR 0 0", "PLOT 0 0 999", "end plot", "finish",
+    });
+}
+
+TEST_F(KrtRun, WhenNoChosenSetCanBeDrawnTheKitIsNeverOpened) {
+    kivo::testing::writeBytes("FLAT.KRT", bytes("FLAT\r\n* one\r\n1 c\r\n0 1\r\n2 1\r\n\r\n* two\r\n1 d\r\n"));
+    ASSERT_EQ(run({"FLAT", "HPGL", "ALL"}), 0);
+    EXPECT_EQ(console_, "\r\nNo range in Y values\r\nXMIN or XMAX is undefined\r\nNo range in Y values\r\n");
+    EXPECT_EQ(log_, "finish\n");
+    EXPECT_FALSE(kivo::io::fileExists("FLAT.S1"));
 }
 
 TEST_F(KrtRun, PlotFileNamesTakeTheSetAsTypedOrByItsNumber) {

@@ -18,9 +18,9 @@
 
 namespace krt::testing {
 
-// Three sets of one channel each, in the language of plot specifications.
+// Three sets of one channel of two points each, in the language of plot specifications.
 inline const char* const kThreeSets =
-    "THREE SETS\r\n*  first\r\n1 one\r\n0 0\r\n1 1\r\n\r\n*  second\r\n2 two\r\n0 0\r\n\r\n*  third\r\nA three\r\n1 1\r\n";
+    "THREE SETS\r\n*  first\r\n1 one\r\n0 0\r\n1 1\r\n\r\n*  second\r\n2 two\r\n0 0\r\n2 1\r\n\r\n*  third\r\nA three\r\n1 1\r\n3 2\r\n";
 
 class KrtRun : public ::testing::Test {
 protected:

@@ -20,7 +20,7 @@ void PLOTD(float x, float y, std::int32_t pen);
 // Dash and gap lengths; a gap of 0 draws solid lines, a dash of 0 (or below) draws nothing.
 void STDASH(float dash, float gap);
 // count > 0: that many characters of the text, lower left corner at (x, y), rotated by the angle
-// (degrees), capitals `height` tall on a fixed pitch of `height`; bytes outside ASCII 32..126
+// (degrees), capitals `height` tall on a fixed pitch of 0.95 `height`; bytes outside ASCII 32..126
 // leave their place blank. count -1: the centred marker whose number is the code of the text's
 // first character (markers 0, 1, 2, 3, 4, 5, 7 and 9), `height` across.
 void SYMBOL(float x, float y, float height, std::string_view text, float angle, std::int32_t count);

@@ -1,6 +1,7 @@
 // SYMBOL, SIMPLX and DUPLX: stroke text from the Hershey glyph table, and the centred markers.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 #include <vector>
 
@@ -12,6 +13,10 @@ namespace krt::kit {
 namespace {
 
 using Path = std::vector<Point>;
+
+// The advance from one character to the next, in heights: a little under the height, so that a
+// number right-justified against a tick or an axis keeps clear of it.
+constexpr double kPitch = 0.95;
 
 // Marker outlines in units of the marker's size, centred on (0, 0), keyed by marker number.
 std::vector<Path> markerPaths(int number) {
@@ -59,12 +64,21 @@ void drawPaths(const std::vector<Path>& paths, Point at, double scale, double an
     }
 }
 
-// One glyph's strokes in text units (the cell's lower left corner at 0, the baseline at y = 0,
-// the pitch and the capital height 1), the glyph's centre line at x = cell + 0.5.
+// One glyph's strokes in text units (the text's lower left corner at 0, the baseline at y = 0, the
+// capital height 1), the glyph centred in its cell of the pitch's width. A glyph wider than its
+// cell (m, W) is narrowed to fit, a font unit clear of each side, so that it keeps apart from its
+// neighbours.
 std::vector<Path> glyphPaths(const GlyphFont& font, unsigned char code, int cell) {
     std::vector<Path> paths;
     if (code < kFirstGlyph || code > kLastGlyph) return paths;
     const Glyph& g = font.glyphs[code - kFirstGlyph];
+    int reach = 0;  // the ink's farthest reach from the centre line
+    for (int i = 0; i < g.pairs; ++i) {
+        const std::int8_t x = font.coords[2 * (g.first + i)];
+        if (x != kPenUp) reach = std::max(reach, std::abs(static_cast<int>(x)));
+    }
+    const double room = kPitch * kCapHeight / 2.0 - 1.0;
+    const double narrow = reach > room ? room / reach : 1.0;
     Path p;
     for (int i = 0; i < g.pairs; ++i) {
         const std::int8_t x = font.coords[2 * (g.first + i)];
@@ -74,7 +88,7 @@ std::vector<Path> glyphPaths(const GlyphFont& font, unsigned char code, int cell
             p.clear();
             continue;
         }
-        p.push_back({static_cast<float>(cell + 0.5 + static_cast<double>(x) / kCapHeight),
+        p.push_back({static_cast<float>((cell + 0.5) * kPitch + narrow * static_cast<double>(x) / kCapHeight),
                      static_cast<float>(static_cast<double>(kBaseline - y) / kCapHeight)});
     }
     if (p.size() > 1) paths.push_back(p);
@@ -110,7 +124,8 @@ void SYMBOL(float x, float y, float height, std::string_view text, float angle, 
             drawPaths(glyphPaths(font, static_cast<unsigned char>(text[static_cast<std::size_t>(i)]), i), at, height, angle);
         // The pen waits where the next character would start.
         const double a = angle * std::numbers::pi / 180.0;
-        k.pos = {static_cast<float>(at.x + n * height * std::cos(a)), static_cast<float>(at.y + n * height * std::sin(a))};
+        const double advance = n * kPitch * height;
+        k.pos = {static_cast<float>(at.x + advance * std::cos(a)), static_cast<float>(at.y + advance * std::sin(a))};
     }
     k.phase = 0.0;
 }

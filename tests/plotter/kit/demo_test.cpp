@@ -76,7 +76,7 @@ TEST_F(DemoRecording, FrameStylesMarkersAndTextsAsWorkedOutByHand) {
         for (const auto& s : lines[i]) EXPECT_EQ(s.colour, demo::kColour[i]);
     }
 
-    // Texts of capitals and digits: exactly their height tall, a pitch of their height long.
+    // Texts of capitals and digits: exactly their height tall, at a pitch of 0.95 of their height.
     const auto texts = strokesAfter(log_, "SYMBOL");
     ASSERT_EQ(texts.size(), 1U + 8 * 3 + 4);
     for (int t = 0; t < 4; ++t) {
@@ -87,8 +87,8 @@ TEST_F(DemoRecording, FrameStylesMarkersAndTextsAsWorkedOutByHand) {
         const double along = d.angle == 0.0F ? b.xhi - b.xlo : b.yhi - b.ylo;
         const double across = d.angle == 0.0F ? b.yhi - b.ylo : b.xhi - b.xlo;
         EXPECT_NEAR(across, demo::kTextHeight, 1e-5);
-        EXPECT_GT(along, (n - 1) * demo::kTextHeight);
-        EXPECT_LT(along, n * demo::kTextHeight);
+        EXPECT_GT(along, (n - 1) * 0.95 * demo::kTextHeight);
+        EXPECT_LT(along, n * 0.95 * demo::kTextHeight);
         if (d.angle == 0.0F) {
             EXPECT_NEAR(b.ylo, 1.0 + d.y, 1e-5);  // on its baseline
         } else {

@@ -26,6 +26,7 @@ protected:
 // Duplex: each stem is drawn as a thin box of two 21-unit sides one unit apart plus the second
 // pass of the outer side, and the bar twice, at y -2 and y -1, 12 units long.
 constexpr double kUnit = 1.0 / 21.0;
+constexpr double kPitch = 0.95;  // characters follow at 0.95 of their height
 
 TEST_F(SymbolTest, CapitalsStandTheirHeightOnTheBaseline) {
     const float h = 0.42F;
@@ -35,8 +36,8 @@ TEST_F(SymbolTest, CapitalsStandTheirHeightOnTheBaseline) {
     const Box b = boxOf(s);
     EXPECT_NEAR(b.ylo, 2.0, 1e-5);
     EXPECT_NEAR(b.yhi, 2.0 + h, 1e-5);
-    EXPECT_NEAR(b.xlo, 1.0 + h * (0.5 - 7 * kUnit), 1e-5);  // centred in a cell of width h
-    EXPECT_NEAR(b.xhi, 1.0 + h * (0.5 + 7 * kUnit), 1e-5);
+    EXPECT_NEAR(b.xlo, 1.0 + h * (kPitch / 2 - 7 * kUnit), 1e-5);  // centred in its cell
+    EXPECT_NEAR(b.xhi, 1.0 + h * (kPitch / 2 + 7 * kUnit), 1e-5);
     EXPECT_NEAR(totalLength(s), h * (21 + 21 + 14) * kUnit, 1e-5);
     EXPECT_NEAR(s[2].points[0].y, 2.0 + h * 11 * kUnit, 1e-5);  // the bar, 11 units above the baseline
 
@@ -49,18 +50,18 @@ TEST_F(SymbolTest, CapitalsStandTheirHeightOnTheBaseline) {
     EXPECT_GT(totalLength(d), totalLength(s));  // the heavier face draws more
 }
 
-TEST_F(SymbolTest, CharactersFollowAtAPitchOfTheHeightAndTheAngleTurnsTheLine) {
+TEST_F(SymbolTest, CharactersFollowAtTheirPitchAndTheAngleTurnsTheLine) {
     const float h = 0.2F;
     SYMBOL(1.0F, 1.0F, h, "HHH", 0.0F, 2);  // the count limits the characters drawn
     const auto two = take();
     ASSERT_EQ(two.size(), 6U);
-    EXPECT_NEAR(two[3].points[0].x - two[0].points[0].x, h, 1e-5);
+    EXPECT_NEAR(two[3].points[0].x - two[0].points[0].x, kPitch * h, 1e-5);
     // The pen waits where the next character would start.
     PLOT(3.0F, 3.0F, 2);
     PLOT(0.0F, 0.0F, 3);
     const auto after = take();
     ASSERT_EQ(after.size(), 1U);
-    EXPECT_NEAR(after[0].points[0].x, 1.0 + 2 * h, 1e-5);
+    EXPECT_NEAR(after[0].points[0].x, 1.0 + 2 * kPitch * h, 1e-5);
     EXPECT_NEAR(after[0].points[0].y, 1.0, 1e-5);
 
     SYMBOL(4.0F, 1.0F, h, "HH", 90.0F, 2);
@@ -68,8 +69,20 @@ TEST_F(SymbolTest, CharactersFollowAtAPitchOfTheHeightAndTheAngleTurnsTheLine) {
     // Turned a quarter to the left: the text reads upwards, its baseline on x = 4.
     EXPECT_NEAR(up.xhi, 4.0, 1e-5);
     EXPECT_NEAR(up.xlo, 4.0 - h, 1e-5);
-    EXPECT_NEAR(up.ylo, 1.0 + h * (0.5 - 7 * kUnit), 1e-5);
-    EXPECT_NEAR(up.yhi, 1.0 + h * (1.5 + 7 * kUnit), 1e-5);
+    EXPECT_NEAR(up.ylo, 1.0 + h * (kPitch / 2 - 7 * kUnit), 1e-5);
+    EXPECT_NEAR(up.yhi, 1.0 + h * (3 * kPitch / 2 + 7 * kUnit), 1e-5);
+}
+
+TEST_F(SymbolTest, AGlyphWiderThanItsCellIsNarrowedToKeepClearOfItsNeighbours) {
+    // The simplex "m" reaches 11 units either side of its centre line, beyond its 19.95-unit cell.
+    const float h = 2.1F;
+    SYMBOL(0.0F, 0.0F, h, "mm", 0.0F, 2);
+    const auto s = take();
+    ASSERT_FALSE(s.empty());
+    const Box b = boxOf(s);
+    EXPECT_NEAR(b.xlo, h * kUnit, 1e-5);
+    EXPECT_NEAR(b.xhi, 2 * kPitch * h - h * kUnit, 1e-5);
+    EXPECT_NEAR(b.yhi - b.ylo, h * 14 * kUnit, 1e-5);  // its height is kept: 14 units, the x-height
 }
 
 TEST_F(SymbolTest, BytesOutsidePrintableAsciiLeaveTheirPlaceBlank) {
@@ -78,7 +91,7 @@ TEST_F(SymbolTest, BytesOutsidePrintableAsciiLeaveTheirPlaceBlank) {
     SYMBOL(0.0F, 0.0F, h, text, 0.0F, static_cast<int>(text.size()));
     const auto s = take();
     ASSERT_EQ(s.size(), 6U);
-    EXPECT_NEAR(s[3].points[0].x - s[0].points[0].x, 3 * h, 1e-5);
+    EXPECT_NEAR(s[3].points[0].x - s[0].points[0].x, 3 * kPitch * h, 1e-5);
     SYMBOL(0.0F, 0.0F, h, "   ", 0.0F, 3);
     SYMBOL(0.0F, 0.0F, h, "H", 0.0F, 0);   // nothing to draw
     SYMBOL(0.0F, 0.0F, 0.0F, "H", 0.0F, 1);
