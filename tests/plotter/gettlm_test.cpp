@@ -39,7 +39,7 @@ std::vector<float> ys(const std::vector<Point>& pts) {
 TlmRun oneChannel(std::vector<float> values = {1, 2, 3, 4}) {
     TlmRun r;
     r.times = {{0, 10, 20, 30}};
-    r.channels = {{.name = "O3", .values = std::move(values)}};
+    r.channels = {TlmChannel("O3", std::move(values))};
     return r;
 }
 
@@ -132,7 +132,7 @@ TEST_F(Gettlm, ClockTimesBeforeTheStartAndAfterTheEnd) {
     r.end = 11300;
     // Before the start, in the run, after the end, and back in the run.
     r.times = {{11150, 11200, 11230, 11300, 11310, 11250}};
-    r.channels = {{.name = "O3", .timeForm = 1, .values = {1, 2, 3, 4, 5, 6}}};
+    r.channels = {TlmChannel("O3", {1, 2, 3, 4, 5, 6}).form(1)};
     const struct {
         Lines header;
         std::vector<float> x;
@@ -179,9 +179,8 @@ TEST_F(Gettlm, RequestsByNameInstrumentAndSide) {
     TlmRun two;
     two.sides = 2;
     two.times = {{0, 10}};
-    two.channels = {{.name = "O3", .inst = 4, .side = 1, .values = {1, 1}},
-                    {.name = "O3", .inst = 4, .side = 2, .values = {2, 2}},
-                    {.name = "NO2", .inst = 7, .side = 2, .values = {3, 3}}};
+    two.channels = {TlmChannel("O3", {1, 1}).of(4, 1), TlmChannel("O3", {2, 2}).of(4, 2),
+                    TlmChannel("NO2", {3, 3}).of(7, 2)};
     TlmRun one = two;
     one.sides = 1;
     one.channels.pop_back();
@@ -214,7 +213,9 @@ TEST_F(Gettlm, RequestsByNameInstrumentAndSide) {
         fresh();
         ASSERT_EQ(loadRun(c.run, {"A %R " + c.request + " data"}), -1);
         EXPECT_EQ(ys(points(1)), c.y);
-        if (c.y.empty()) EXPECT_EQ(state().data.FIRST(1), 0);
+        if (c.y.empty()) {
+            EXPECT_EQ(state().data.FIRST(1), 0);
+        }
         EXPECT_EQ(console(), c.console);
         EXPECT_EQ(state().sourceChannels.DSRC(1), 0);  // consumed
         // Without warnings nothing is said.
@@ -229,7 +230,7 @@ TEST_F(Gettlm, InstrumentNumbersFromTheInstrumentRecords) {
     TlmRun r;
     r.times = {{0}};
     r.instruments = {11, 15};
-    r.channels = {{.name = "O3", .inst = 2, .values = {5}}, {.name = "NO", .inst = 0, .values = {6}}};
+    r.channels = {TlmChannel("O3", {5}).of(2), TlmChannel("NO", {6})};
     ASSERT_EQ(loadRun(r, {"A %R O3;15 a", "B %R O3;2 b", "C %R NO;0 c", "D %R NO;1 d"}), -1);
     EXPECT_EQ(ys(points(1)), (std::vector<float>{5}));
     EXPECT_EQ(state().data.FIRST(2), 0);
@@ -243,7 +244,7 @@ TEST_F(Gettlm, DuplicatesAreDecidedByTheirSelectionValues) {
         r.times = {{0}};
         float v = 1;
         for (const auto& [sel, inst] : selInst)
-            r.channels.push_back({.name = "O3", .inst = inst, .selection = sel, .values = {v++}});
+            r.channels.push_back(TlmChannel("O3", {v++}).of(inst).selected(sel));
         return r;
     };
     const std::string tie = "Duplicate " + name8("O3") + " channels in TELMUSK run RUN";
@@ -306,8 +307,8 @@ TEST_F(Gettlm, TendMarksTheRunsEnd) {
 TEST_F(Gettlm, ChannelsWithoutDataAndSourcesWithoutRequests) {
     TlmRun r;
     r.times = {{0, 10}, {}};
-    r.channels = {{.name = "NOTIME", .timeChannel = 0}, {.name = "EMPTY", .inst = 3, .timeChannel = 2},
-                  {.name = "ALLBAD", .values = {MISSING, 1}, .flags = {{2, '?'}}}, {.name = "O3", .values = {1, 2}}};
+    r.channels = {TlmChannel("NOTIME").on(0), TlmChannel("EMPTY").of(3).on(2),
+                  TlmChannel("ALLBAD", {MISSING, 1}).flagged({{2, '?'}}), TlmChannel("O3", {1, 2})};
     ASSERT_EQ(loadRun(r, {"A %R NOTIME;0 a", "B %R EMPTY;3 b", "C %R ALLBAD;0 c", "D %R O3;0 d"}), -1);
     for (const int ch : {1, 2, 3}) EXPECT_EQ(state().data.FIRST(ch), 0) << ch;
     EXPECT_EQ(ys(points(4)), (std::vector<float>{1, 2}));
@@ -365,7 +366,7 @@ TEST_F(Gettlm, ReadFailuresEndTheLoad) {
     full.pairs = 2;
     full.times = {{0, 10}};
     full.instruments = {4};
-    full.channels = {{.name = "O3", .inst = 1, .values = {1, 2}}, {.name = "NO2", .inst = 1, .values = {3, 4}, .flags = {{1, 'E'}}}};
+    full.channels = {TlmChannel("O3", {1, 2}).of(1), TlmChannel("NO2", {3, 4}).of(1).flagged({{1, 'E'}})};
     const auto records = full.records();
     // record 1 parms, 2 pairs, 3 times, 4 O3 parms, 5 O3 data, 6 NO2 parms, 7 NO2 data, 8 flags, 9 instrument
     ASSERT_EQ(records.size(), 9U);
@@ -449,7 +450,7 @@ TEST_F(Gettlm, CountsAndIndicesOutsideTheTables) {
     const auto base = [] {
         TlmRun r;
         r.times = {{0, 10}};
-        r.channels = {{.name = "O3", .values = {1, 2}}, {.name = "NO2", .values = {3, 4}}};
+        r.channels = {TlmChannel("O3", {1, 2}), TlmChannel("NO2", {3, 4})};
         return r;
     };
     struct Case {
@@ -545,7 +546,7 @@ TEST_F(Gettlm, CountsAndIndicesOutsideTheTables) {
 TEST_F(Gettlm, TimeChannelsLongerThanTheTableLoadWhenNoChannelUsesThem) {
     TlmRun r;
     r.times = {std::vector<std::int32_t>(500, 1), {0, 10}};
-    r.channels = {{.name = "O3", .timeChannel = 2, .values = {1, 2}}};
+    r.channels = {TlmChannel("O3", {1, 2}).on(2)};
     ASSERT_EQ(loadRun(r, {"A %R O3;0 a"}), -1);
     EXPECT_EQ(ys(points(1)), (std::vector<float>{1, 2}));
     EXPECT_TRUE(console().empty());
@@ -579,7 +580,7 @@ TEST_F(Gettlm, Limits) {
     fresh();
     TlmRun big;
     big.times = {std::vector<std::int32_t>(400, 1)};
-    for (int k = 1; k <= 11; ++k) big.channels.push_back({.name = "C" + std::to_string(k), .values = std::vector<float>(400, 1.0F)});
+    for (int k = 1; k <= 11; ++k) big.channels.push_back(TlmChannel("C" + std::to_string(k), std::vector<float>(400, 1.0F)));
     Lines eleven;
     for (int k = 1; k <= 11; ++k) eleven.push_back("A %R C" + std::to_string(k) + ";0 c");
     EXPECT_EQ(loadRun(big, eleven), kExitInputStop);
@@ -593,8 +594,8 @@ TEST_F(Gettlm, Limits) {
     ended.times = {std::vector<std::int32_t>(400, 1), std::vector<std::int32_t>(399, 1)};
     Lines ten;
     for (int k = 1; k <= 10; ++k) {
-        ended.channels.push_back({.name = "C" + std::to_string(k), .timeChannel = static_cast<std::int16_t>(k == 10 ? 2 : 1),
-                                  .values = std::vector<float>(k == 10 ? 399 : 400, 1.0F)});
+        ended.channels.push_back(TlmChannel("C" + std::to_string(k), std::vector<float>(k == 10 ? 399 : 400, 1.0F))
+                                     .on(static_cast<std::int16_t>(k == 10 ? 2 : 1)));
         ten.push_back("A %R C" + std::to_string(k) + ";0 c");
     }
     ten.push_back("2 %R TEND;0 end");

@@ -15,14 +15,37 @@ namespace krt::testing {
 
 struct TlmChannel {
     std::string name;
+    std::vector<float> values;     // one per time of its time channel
     std::int16_t inst = 0;
     std::int16_t side = 0;
     std::int16_t timeChannel = 1;  // 0: none
     std::int16_t selection = 0;
     std::int16_t timeForm = 0;     // -1 tenths, 0 plain, above 0 clock times DDHHMM
-    std::vector<float> values;     // one per time of its time channel
     std::vector<std::pair<std::int16_t, char>> flags;  // point index and flag character
     std::optional<std::int16_t> flagCount;  // written instead of the number of flags
+
+    explicit TlmChannel(std::string n, std::vector<float> v = {}) : name(std::move(n)), values(std::move(v)) {}
+    TlmChannel& of(std::int16_t instrument, std::int16_t onSide = 0) {
+        inst = instrument;
+        side = onSide;
+        return *this;
+    }
+    TlmChannel& on(std::int16_t channel) {
+        timeChannel = channel;
+        return *this;
+    }
+    TlmChannel& selected(std::int16_t value) {
+        selection = value;
+        return *this;
+    }
+    TlmChannel& form(std::int16_t f) {
+        timeForm = f;
+        return *this;
+    }
+    TlmChannel& flagged(std::vector<std::pair<std::int16_t, char>> f) {
+        flags = std::move(f);
+        return *this;
+    }
 };
 
 struct TlmRun {
