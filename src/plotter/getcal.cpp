@@ -15,6 +15,7 @@
 #include "input/routine.hpp"
 #include "input/stop.hpp"
 #include "plotter/channel_roles.hpp"
+#include "plotter/loaders.hpp"
 #include "plotter/plotter.hpp"
 
 namespace krt {
@@ -25,6 +26,8 @@ using kivo::PARSI4;
 using kivo::StopText;
 namespace io = kivo::io;
 namespace fmt = kivo::fmt;
+using loaders::say;
+using loaders::trim;
 
 namespace {
 
@@ -48,36 +51,10 @@ LoaderState& loader() {
     return s;
 }
 
-template <class... A>
-void say(const A&... a) {
-    io::console().writeFree(a...);
-}
-
-std::string trim(std::string_view s) {
-    const std::size_t end = s.find_last_not_of(' ');
-    return end == std::string_view::npos ? std::string() : std::string(s.substr(0, end + 1));
-}
-
-// A directory key's value: columns 5-64; a blank first column means the current directory.
-Text<60> directoryValue(const Text<80>& line) {
-    return line.at(5) == ' ' ? Text<60>(".\\") : Text<60>(line.sub(5, 64));
-}
-
-// MODELING.PRM of the current directory, created empty when missing. Where it can be neither
-// read nor created the defaults stand: a plot does not need the file.
+// MODELING.PRM's keys of this loader.
 void readDirectoryKeys() {
     LoaderState& s = loader();
-    s.calcDir = ".\\";
-    s.listDir = ".\\";
-    if (io::openText(chan::LOADFILE, "MODELING.PRM", io::TextOpen::ReadOrCreateEmpty)) {
-        std::string record;
-        while (io::text(chan::LOADFILE).readRecord(record) == fmt::ReadStatus::Ok) {
-            const Text<80> line(record);
-            if (line.startsWith("CAL=")) s.calcDir = directoryValue(line);
-            if (line.startsWith("EXT=")) s.listDir = directoryValue(line);
-        }
-        io::close(chan::LOADFILE);
-    }
+    loaders::readDirectoryKeys({{"CAL=", &s.calcDir}, {"EXT=", &s.listDir}});
     s.firstCall = false;
 }
 
@@ -251,11 +228,7 @@ Header entryHeader(io::ByteStream& f, std::int32_t position, std::int16_t& nch) 
 
 // ---- Loading ----
 
-struct UsedChannel {
-    float factor = 1.0F;
-    bool relative = false;  // the factor is still to be taken from the first value
-};
-using UsedChannels = kivo::Arr1<UsedChannel, MAXCHS, "USEDFAC">;
+using UsedChannels = kivo::Arr1<loaders::ChannelFactor, MAXCHS, "USEDFAC">;
 
 // Matches the source's channels to the calc's names; the count of used channels, or -1 when more
 // than MAXCHS are asked for (reported).
@@ -307,19 +280,13 @@ void loadRecords(const Request& r, int nch, int nused, UsedChannels& used, float
             inputStop({}, StopText::None);
         }
         for (int m = 1; m <= nused; ++m) {
-            UsedChannel& u = used(m);
-            const float v = a.VALUES(a.USEDCH(m));
-            if (u.relative) {
-                u.factor = v == 0.0F ? 1.0F : 1.0F / v;
-                u.relative = false;
-            }
             const int at = d.NDAT + (m - 1) * room + p;
             if (m == 1) {
                 d.DATA(at, 1) = time * xfac;
                 d.DATA(at, 3) = UNDEF;
                 d.DATA(at, 4) = UNDEF;
             }
-            d.DATA(at, 2) = u.factor * v * yfac;
+            d.DATA(at, 2) = used(m).scaled(a.VALUES(a.USEDCH(m)), yfac);
         }
         n = p;
     }
@@ -460,14 +427,9 @@ void GETCAL(int J, const Text<40>& file, bool warn, float xfac, float yfac) {
         r.byNumber = true;
         digits = file.sub(2, r.length);
     } else {
-        std::int16_t len = 1;
-        PARSE0(-2, ";", len);
-        len = static_cast<std::int16_t>(r.length);
-        PARSE0(2, file.view(), len);
+        loaders::scanWords(2, file.view(), static_cast<std::int16_t>(r.length));
         PARSE1(1, runName, nameLength, 8, file.view());
         PARSE1(2, word2, word2Length, 8, file.view());
-        len = 0;
-        PARSE0(-3, "", len);
         r.byNumber = word2.at(1) == '#';
         r.defaultList = word2Length == 0;
         s.listName = r.defaultList ? Text<8>("CALCS") : word2;

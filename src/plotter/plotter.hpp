@@ -62,6 +62,11 @@ void GETCAL(int J, const Text<40>& file, bool warn, float xfac, float yfac);
 // Back to a new run's state: the next GETCAL reads MODELING.PRM again.
 void resetGetcal();
 void GETTLM(int J, const Text<40>& file, bool warn, float xfac, float yfac);
+// Back to a new run's state: the next GETTLM reads MODELING.PRM again.
+void resetGettlm();
+// A clock time DDHHMM in minutes: 1440 DD + 60 HH + MM. DD counts days on from the run's first
+// day, so 32 bits keep runs of any length.
+std::int32_t MINUTS(std::int32_t T);
 
 // The Y function over NPT values (marker codes left alone); N characters of NAME count.
 void FUNCTY(int NPT, std::span<float> Y, const Text<60>& NAME, int N);
@@ -71,6 +76,8 @@ void applyYFunction();
 
 // The choice of sets, from the command line or in the dialogue, each one handed to plotSet.
 void selectSets();
+// Writes every plot channel that has data, its points' X and Y, to KRTDUMP.OUT.
+void dumpData();
 // Prepares and draws set J, or reports why it cannot be drawn.
 void plotSet(int J);
 // LOWER: a marker letter a..h (any code 97..128) becomes its capital in place and OUT its line

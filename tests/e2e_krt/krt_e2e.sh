@@ -1,6 +1,7 @@
 #!/bin/sh
 # Runs one end-to-end case of KRT in a fresh temporary directory: krt_e2e.sh PROGRAM CASE; the case
-# example also takes KIVO77, the folder of its model file and the examples folder.
+# example also takes KIVO77, the folder of its model file and the examples folder, the case
+# measured_run the examples folder.
 # Exit code 77 means the case was skipped (a tool it needs is not installed).
 set -u
 prog=$1
@@ -24,6 +25,14 @@ fail() {
 # with the carriage returns removed, so that each screen line is one line of the file.
 run() {
     env -u DISPLAY "$prog" "$@" </dev/null >raw.txt 2>err.txt
+    rc=$?
+    tr -d '\r' <raw.txt >out.txt
+}
+# As run, with the keyboard's lines (a printf format) piped in: the answers of the dialogue.
+answer() {
+    keys=$1
+    shift
+    printf "$keys" | env -u DISPLAY "$prog" "$@" >raw.txt 2>err.txt
     rc=$?
     tr -d '\r' <raw.txt >out.txt
 }
@@ -154,6 +163,49 @@ interrupt_at_the_window)
     rc=$?
     expect_rc 1
     expect_no_file FIG.S1.png
+    ;;
+dialogue)
+    printf 'SETS\r\n* one\r\n1 a\r\n0 0\r\n1 1\r\n\r\n* two\r\n1 b\r\n0 0\r\n2 2\r\n\r\n* three\r\nA c\r\n0 1\r\n2 3\r\n3 MAX\r\n' >SETS.KRT
+    answer '2\nN\nN\nN\nx\nDUM\n\n' SETS HPGL
+    expect_rc 0
+    for line in "HPGL file: SETS.S2" "HPGL file: SETS.S3" "No more selections" "HPGL file: SETS.S1" \
+        '"x" is not a valid selection.' "Data dumped in file = KRTDUMP.OUT"; do
+        expect_line "$line"
+    done
+    [ "$(grep -c '^Select a set to plot (<CR> to end, ALL for all):  ' out.txt)" -eq 7 ] || fail "not asked 7 times"
+    listed=$(printf '%-40s%s' '    1) one' '  2) two')
+    [ "$(grep -cxF "$listed" out.txt)" -eq 7 ] || fail "the list is not shown"
+    for s in 1 2 3; do expect_hpgl SETS.S$s; done
+    printf 'SETS\r\n\r\n1 a\r\n  0.0000E+00  0.0000E+00\r\n  1.0000E+00  1.0000E+00\r\n\r\n1 b\r\n  0.0000E+00  0.0000E+00\r\n  2.0000E+00  2.0000E+00\r\n\r\nA c\r\n  0.0000E+00  1.0000E+00\r\n  2.0000E+00  3.0000E+00\r\n' >expected.txt
+    # Set 3 was drawn before the dump, which may have put the top of its axis in place of MAX.
+    head -n 13 KRTDUMP.OUT | cmp -s - expected.txt || fail "KRTDUMP.OUT differs: $(head -n 13 KRTDUMP.OUT | cmp - expected.txt)"
+    [ "$(sed -n 14p KRTDUMP.OUT | cut -c1-12)" = "  3.0000E+00" ] || fail "KRTDUMP.OUT: no last point"
+    [ "$(wc -l <KRTDUMP.OUT)" -eq 14 ] || fail "KRTDUMP.OUT has $(wc -l <KRTDUMP.OUT) lines"
+    answer '' SETS HPGL
+    expect_rc 0
+    expect_line "Select a set to plot (<CR> to end, ALL for all):  "
+    ;;
+measured_run)
+    cp "$3/EXPT1.TLM" . || exit 1
+    printf 'MEASURED\r\n%%RUN TELM EXPT1\r\n%%NONE TELM NONE\r\n* Ozone\r\nA %%RUN O3;49 O3 measured\r\n2 %%RUN TEND;0 end\r\n* NO2\r\nC %%RUN NO2;42 NO2 measured\r\nA %%RUN NO2;49 instrument 49\r\nB %%NONE O3;0 no such run\r\n' >RUN.KRT
+    answer 'DUM\n1\n2\n\n' RUN HPGL
+    expect_rc 0
+    expect_line "Not found:  Name = NO2     , inst =      49 side =   -9999, run = EXPT1"
+    expect_line "File = .\\NONE.TLM does not exist."
+    expect_hpgl RUN.S1
+    expect_hpgl RUN.S2
+    # The analysers' 27 points: one before the run's start and one after its end left out, and
+    # the O3 point flagged "?" at 12:00 (minute 150), the NO2 point missing at 13:00 (minute 210).
+    tr -d '\r' <KRTDUMP.OUT >dump.txt
+    points() { awk -v ch="$1" '$0 == ch { on = 1; next } on && NF == 0 { exit } on { print $1 }' dump.txt; }
+    [ "$(points 'A O3 measured' | wc -l)" -eq 24 ] || fail "O3 has $(points 'A O3 measured' | wc -l) points"
+    [ "$(points 'C NO2 measured' | wc -l)" -eq 24 ] || fail "NO2 has $(points 'C NO2 measured' | wc -l) points"
+    [ "$(points 'A O3 measured' | head -n 1)" = "0.0000E+00" ] || fail "O3 does not start at minute 0"
+    [ "$(points 'A O3 measured' | tail -n 1)" = "3.6000E+02" ] || fail "O3 does not end at minute 360"
+    points 'A O3 measured' | grep -qx '1.5000E+02' && fail "the flagged O3 point is plotted"
+    points 'C NO2 measured' | grep -qx '2.1000E+02' && fail "the missing NO2 point is plotted"
+    [ "$(points '2 end')" = "$(printf '3.6000E+02\n3.6000E+02')" ] || fail "no TEND line at minute 360"
+    grep -q 'instrument 49' dump.txt && fail "the channel of another instrument is in the dump"
     ;;
 example)
     # The README's plot of the example run: KIVO77 stores the calculation, KRT draws its O3, NO2 and

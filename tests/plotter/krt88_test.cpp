@@ -1,67 +1,13 @@
 // KRT's main routine in process: command line, device table, choices, the main-flow messages and
 // their exit codes, and what reaches the kit (through its recording back end).
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
-#include "../support/scratch_dir.hpp"
-#include "input/channels.hpp"
-#include "input/parse.hpp"
-#include "platform/platform.hpp"
-#include "plotter/kit/layer.hpp"
-#include "plotter/plotter.hpp"
 #include "graph_rig.hpp"
+#include "krt_run.hpp"
 
 namespace krt {
 namespace {
 
-// Three sets of one channel of two points each, in the language of plot specifications.
-const char* const kThreeSets =
-    "THREE SETS\r\n*  first\r\n1 one\r\n0 0\r\n1 1\r\n\r\n*  second\r\n2 two\r\n0 0\r\n2 1\r\n\r\n*  third\r\nA three\r\n1 1\r\n3 2\r\n";
-
-class KrtRun : public ::testing::Test {
-protected:
-    void SetUp() override {
-        kivo::io::setConsoleSink([this](std::string_view b) { console_ += b; });
-        kit::resetKit();
-        kit::routeTo(std::shared_ptr<kit::Backend>(kit::makeRecording(log_)));
-        kivo::testing::writeBytes("FIG.KRT", bytes(kThreeSets));
-    }
-    void TearDown() override {
-        kit::resetKit();
-        kivo::io::resetConsoleAndKeyboard();
-        kivo::resetTokenizer();
-    }
-    static std::vector<unsigned char> bytes(const std::string& s) { return {s.begin(), s.end()}; }
-    // Runs KRT with the arguments as the shell hands them over.
-    int run(std::vector<std::string> args) {
-        console_.clear();
-        log_.clear();
-        args.insert(args.begin(), "KRT");
-        std::vector<const char*> argv;
-        for (const auto& a : args) argv.push_back(a.c_str());
-        std::vector<std::string> words = regroupArguments(static_cast<int>(argv.size()), argv.data());
-        std::vector<char*> tail{const_cast<char*>("KRT")};
-        for (auto& w : words) tail.push_back(w.data());
-        kivo::platform::setCommandTail(static_cast<int>(tail.size()), tail.data());
-        return runKRT();
-    }
-    std::vector<std::string> calls() const {
-        std::vector<std::string> out;
-        std::size_t from = 0;
-        for (std::size_t nl = log_.find('\n'); nl != std::string::npos; nl = log_.find('\n', from)) {
-            const std::string l = log_.substr(from, nl - from);
-            if (!l.starts_with("stroke")) out.push_back(l);
-            from = nl + 1;
-        }
-        return out;
-    }
-
-    kivo::testing::ScratchDir dir_;
-    std::string console_;
-    std::string log_;
-};
+using testing::KrtRun;
+using testing::kThreeSets;
 
 const char* const kUsage =
     "\r\nUsage:  KRT KRTfile '[outcode [font thickness]' choice(s)"

@@ -32,6 +32,23 @@ inline void writeTextFile(const std::string& name, const Lines& lines) {
     for (const std::string& l : lines) out << l << "\r\n";
 }
 
+// The screen lines of console text: each line starts with CR LF, as the carriage control leaves it.
+inline Lines screenLines(const std::string& console) {
+    Lines out;
+    std::size_t at = 0;
+    while (at < console.size()) {
+        if (console.compare(at, 2, "\r\n") != 0) {
+            ADD_FAILURE() << "console text without a line start: " << console.substr(at);
+            break;
+        }
+        at += 2;
+        const std::size_t end = console.find("\r\n", at);
+        out.push_back(console.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        at = end == std::string::npos ? console.size() : end;
+    }
+    return out;
+}
+
 class PlotterTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -82,35 +99,22 @@ protected:
         return code;
     }
 
-    // Reads the specification and calls the loader for each used calc source, as the main flow
-    // does; the exit code of a stop, or -1.
+    // Reads the specification and calls the loader of each used source, as the main flow does;
+    // the exit code of a stop, or -1.
     int load(const Lines& spec) {
         const int code = read(spec);
         if (code != -1) return code;
         const PlotState& s = state();
         for (int j = 1; j <= s.sources.NSRC; ++j) {
-            if (!s.sources.SRCUSED(j) || s.sources.SRCTYPE(j) != 1) continue;
-            const int c = run([&] { GETCAL(j, s.sources.SRCFILE(j), s.reader.WARN, s.reader.XFAC, s.reader.YFAC); });
+            if (!s.sources.SRCUSED(j)) continue;
+            const auto loader = s.sources.SRCTYPE(j) == 1 ? GETCAL : GETTLM;
+            const int c = run([&] { loader(j, s.sources.SRCFILE(j), s.reader.WARN, s.reader.XFAC, s.reader.YFAC); });
             if (c != -1) return c;
         }
         return -1;
     }
     // The console lines written so far (the carriage control already acted on).
-    Lines console() const {
-        Lines out;
-        std::size_t at = 0;
-        while (at < console_.size()) {
-            if (console_.compare(at, 2, "\r\n") != 0) {
-                ADD_FAILURE() << "console text without a line start: " << console_.substr(at);
-                break;
-            }
-            at += 2;
-            const std::size_t end = console_.find("\r\n", at);
-            out.push_back(console_.substr(at, end == std::string::npos ? std::string::npos : end - at));
-            at = end == std::string::npos ? console_.size() : end;
-        }
-        return out;
-    }
+    Lines console() const { return screenLines(console_); }
 
     static std::vector<Point> points(int ch) {
         const PlotDataTable& d = state().data;

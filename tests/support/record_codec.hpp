@@ -86,13 +86,18 @@ inline Bytes encodeRecords(const std::vector<Bytes>& records) {
     return file;
 }
 
-// One record's values, little-endian: 16-bit integers, IEEE single reals, blank-padded texts.
+// One record's values, little-endian: 16- and 32-bit integers, IEEE single reals, blank-padded texts.
 struct Record {
     Bytes bytes;
     Record& i2(std::int16_t v) {
         const auto u = static_cast<std::uint16_t>(v);
         bytes.push_back(static_cast<std::uint8_t>(u & 0xFF));
         bytes.push_back(static_cast<std::uint8_t>(u >> 8));
+        return *this;
+    }
+    Record& i4(std::int32_t v) {
+        const auto u = static_cast<std::uint32_t>(v);
+        for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<std::uint8_t>(u >> (8 * k)));
         return *this;
     }
     Record& r4(float v) {

@@ -1,0 +1,57 @@
+// What the two data loaders share: the directory keys of MODELING.PRM, their console lines, the
+// source channels' factors and the scan of words that ";" also separates.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "input/channels.hpp"
+#include "plotter/records.hpp"
+
+namespace krt::loaders {
+
+// A directory key of MODELING.PRM and the field its value goes to.
+struct DirectoryKey {
+    std::string_view key;  // "CAL=", "EXT=", "TLM="
+    Text<60>* value;
+};
+
+// Reads MODELING.PRM of the current directory (created empty when missing): each key's value is
+// columns 5-64 of the last line that starts with it, ".\" when none does or the value is blank.
+void readDirectoryKeys(std::initializer_list<DirectoryKey> keys);
+
+// The loaders' messages: one free-format console line each.
+template <class... A>
+void say(const A&... a) {
+    kivo::io::console().writeFree(a...);
+}
+
+// Without trailing blanks.
+std::string trim(std::string_view s);
+
+// Scans the first length characters of text for at most n words, with ";" separating as the
+// comma and blanks do; the comma alone separates again afterwards, for the other readers.
+void scanWords(std::int16_t n, std::string_view text, std::int16_t length);
+
+// A source channel's factor. A relative channel takes its factor from the first value loaded:
+// 1 over it, or 1 when it is 0.
+struct ChannelFactor {
+    float factor = 1.0F;
+    bool relative = false;
+
+    ChannelFactor() = default;
+    ChannelFactor(float f, bool rel) : factor(f), relative(rel) {}
+
+    // The plotted value of v.
+    float scaled(float v, float yfac) {
+        if (relative) {
+            factor = v == 0.0F ? 1.0F : 1.0F / v;
+            relative = false;
+        }
+        return factor * v * yfac;
+    }
+};
+
+}  // namespace krt::loaders
