@@ -41,6 +41,11 @@ void groupedColumns(const ColumnGroups& g, Vec1<float> Y, Vec1<float> EWT, Vec1<
                       std::to_string(n));
     Arr1<float, MAXNEQ_MATRIX, "saved Y"> saved{};
     Arr1<float, MAXNEQ_MATRIX, "increment"> inc{};
+    // Checked regions: the binding checked every row of the table against the order n.
+    const std::span<const float> f = FTEM.head(n).span();
+    const std::span<const float> f0 = SAVF.head(n).span();
+    const std::span<float> p = P.head(n * n).span();
+    const std::size_t un = static_cast<std::size_t>(n);
     for (std::size_t grp = 1; grp < g.groupStart.size(); ++grp) {
         const std::span<const std::int16_t> cols =
             g.columns.subspan(static_cast<std::size_t>(g.groupStart[grp - 1]),
@@ -53,10 +58,15 @@ void groupedColumns(const ColumnGroups& g, Vec1<float> Y, Vec1<float> EWT, Vec1<
         solver::evaluateRhs(solverState().TN, FTEM);
         for (const int j : cols) {
             const float fac = -hl0 / inc(j);
-            for (int i = 1; i <= n; ++i) P(i + (j - 1) * n) = (SAVF(i) - SAVF(i)) * fac;
-            for (int k = g.rowStart[static_cast<std::size_t>(j - 1)]; k < g.rowStart[static_cast<std::size_t>(j)]; ++k) {
-                const int i = g.rows[static_cast<std::size_t>(k)];
-                P(i + (j - 1) * n) = (FTEM(i) - SAVF(i)) * fac;
+            const std::span<float> col = p.subspan(static_cast<std::size_t>(j - 1) * un, un);
+            for (std::size_t i = 0; i < un; ++i) col[i] = (f0[i] - f0[i]) * fac;
+            const std::span<const std::int16_t> rows =
+                g.rows.subspan(static_cast<std::size_t>(g.rowStart[static_cast<std::size_t>(j - 1)]),
+                               static_cast<std::size_t>(g.rowStart[static_cast<std::size_t>(j)] -
+                                                        g.rowStart[static_cast<std::size_t>(j - 1)]));
+            for (const int i : rows) {
+                const std::size_t r = static_cast<std::size_t>(i - 1);
+                col[r] = (f[r] - f0[r]) * fac;
             }
             Y(j) = saved(j);
         }
