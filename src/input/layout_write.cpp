@@ -11,7 +11,10 @@
 // nothing except nX keeps their blanks, as the listings' (1X) lines hold one blank (gfortran writes
 // those lines empty).
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -36,6 +39,120 @@ char* scratch(std::string& buf, std::size_t n) {
     return buf.data();
 }
 
+__extension__ typedef unsigned __int128 U128;  // exact products of a float and a power of ten
+
+constexpr int kMaxPow10 = 38;  // 10^38 < 2^128
+
+constexpr std::array<U128, kMaxPow10 + 1> kPow10 = [] {
+    std::array<U128, kMaxPow10 + 1> t{};
+    t[0] = 1;
+    for (std::size_t i = 1; i < t.size(); ++i) t[i] = t[i - 1] * 10;
+    return t;
+}();
+
+// ax (> 0, a single-precision value) as m x 2^e with m an integer below 2^24.
+void floatParts(double ax, std::uint64_t& m, int& e) {
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(static_cast<float>(ax));
+    const int field = static_cast<int>(bits >> 23);
+    m = bits & 0x7FFFFFU;
+    if (field == 0) {
+        e = -149;  // subnormal
+    } else {
+        m |= 0x800000U;
+        e = field - 150;
+    }
+}
+
+// m x 2^e x 10^s rounded to an integer, ties to even, exactly; false when it would need more
+// than 128 bits on the way or more than 64 in the result.
+bool scaledRound(std::uint64_t m, int e, int s, std::uint64_t& out) {
+    if (s > kMaxPow10 || s < -kMaxPow10) return false;
+    U128 num = m;
+    U128 den = 1;
+    if (s >= 0) {
+        if (s > 31) return false;  // m x 10^31 < 2^24 x 2^103 = 2^127
+        num *= kPow10[static_cast<std::size_t>(s)];
+    } else {
+        den = kPow10[static_cast<std::size_t>(-s)];
+    }
+    U128 q = 0;
+    U128 r = 0;
+    U128 half = 0;
+    if (e < 0 && den == 1) {
+        // A power of two below: a shift, and the bits shifted out against the half.
+        const int k = -e;
+        if (k >= 127) return false;
+        q = num >> k;
+        r = num & ((U128{1} << k) - 1);
+        half = U128{1} << (k - 1);
+        if (r > half || (r == half && (q & 1) != 0)) ++q;
+    } else {
+        if (e >= 0) {
+            if (e >= 127 || (num >> (127 - e)) != 0) return false;
+            num <<= e;
+        } else {
+            if (-e >= 127 || (den >> (127 + e)) != 0) return false;
+            den <<= -e;
+        }
+        q = num / den;
+        r = num - q * den;
+        const U128 rest = den - r;
+        if (r > rest || (r == rest && (q & 1) != 0)) ++q;
+    }
+    if (q > ~std::uint64_t{0}) return false;
+    out = static_cast<std::uint64_t>(q);
+    return true;
+}
+
+// The decimal digits of v.
+void appendDigits(std::uint64_t v, std::string& out) {
+    char b[24];
+    const auto r = std::to_chars(b, b + sizeof b, v);
+    out.append(b, r.ptr);
+}
+
+bool isSingle(double ax) { return static_cast<double>(static_cast<float>(ax)) == ax; }
+
+constexpr std::array<std::uint64_t, 20> kPow10u = [] {
+    std::array<std::uint64_t, 20> t{};
+    t[0] = 1;
+    for (std::size_t i = 1; i < t.size(); ++i) t[i] = t[i - 1] * 10;
+    return t;
+}();
+
+// significant() for a single-precision value by exact integer arithmetic; false when it cannot.
+bool significantSingle(double ax, int n, std::string& digits, int& p) {
+    if (n > 19 || !isSingle(ax)) return false;
+    std::uint64_t m = 0;
+    int e = 0;
+    floatParts(ax, m, e);
+    // ax lies in [2^(b-1), 2^b): a first guess of its decimal exponent, floor((b - 1) log10 2) + 1,
+    // is at most one too low; the rounding tells.
+    const int b = e + static_cast<int>(std::bit_width(m));
+    int guess = (((b - 1) * 78913) >> 18) + 1;
+    for (int tries = 0; tries < 3; ++tries) {
+        std::uint64_t v = 0;
+        if (!scaledRound(m, e, n - guess, v)) return false;
+        const std::uint64_t top = kPow10u[static_cast<std::size_t>(n)];
+        if (v > top) {
+            ++guess;
+        } else if (v == top) {
+            // The guess was low or the rounding carried: 10^n reads the same either way (one and
+            // zeros, one place up).
+            digits.assign(1, '1').append(static_cast<std::size_t>(n) - 1, '0');
+            p = guess + 1;
+            return true;
+        } else if (v < kPow10u[static_cast<std::size_t>(n) - 1]) {
+            --guess;
+        } else {
+            appendDigits(v, digits);
+            p = guess;
+            return true;
+        }
+    }
+    return false;
+}
+
 // |x| rounded to n >= 1 significant digits: exactly n digits and the exponent p with
 // |x| = 0.digits x 10^p. Zero gives n zeros and p = 0.
 void significant(double ax, int n, std::string& digits, int& p) {
@@ -45,6 +162,8 @@ void significant(double ax, int n, std::string& digits, int& p) {
         p = 0;
         return;
     }
+    if (significantSingle(ax, n, digits, p)) return;
+    digits.clear();
     static std::string buf;
     char* b = scratch(buf, static_cast<std::size_t>(n) + 16);
     const auto r = std::to_chars(b, b + n + 16, ax, std::chars_format::scientific, n - 1);
@@ -96,7 +215,13 @@ std::string roundOff(const std::string& all, std::size_t drop, bool sticky) {
 // without leading zeros ("0" for zero).
 void fixedDigits(double ax, int q, std::string& out) {
     out.clear();
-    if (q >= 0) {
+    std::uint64_t m = 0;
+    int e = 0;
+    std::uint64_t v = 0;
+    if (ax != 0.0 && isSingle(ax)) floatParts(ax, m, e);
+    if (m != 0 && scaledRound(m, e, q, v)) {
+        if (v != 0) appendDigits(v, out);
+    } else if (q >= 0) {
         static std::string buf;
         const std::size_t n = static_cast<std::size_t>(q) + 330;
         char* b = scratch(buf, n);
