@@ -168,7 +168,7 @@ void SolverRun::restart() {
                                    ++rhsCalls_;
                                    DIFFUN(t, f);
                                },
-                               {}});
+                               {}, mechanismColumnGroups()});
 }
 
 void SolverRun::advanceTo(float tout) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "input/text.hpp"
+#include "solver/solver.hpp"
 
 namespace kivo {
 
@@ -32,6 +33,8 @@ void resetIntegrationControl();
 // The driver's solver inputs for the first call of a calculation: one tolerance pair (EPS,
 // EPS x CMIN), the optional inputs left to the solver but the step limit MAXSTP, ISTATE 1.
 void setFirstSolverCall();
+// The compiled mechanism's column groups of the iteration matrix, as the solver takes them.
+ColumnGroups mechanismColumnGroups();
 // The segment file VCO.TMP (channel 11), in the TMP= directory: its name; back to its first
 // segment; the next segment into TNEXT, VCOA and VCOB (a missing or short record is an input/output
 // failure). Before RDVCO converts it, the same file holds the text of a ".VARYCO" block.

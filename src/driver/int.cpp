@@ -15,6 +15,7 @@
 #include "input/routine.hpp"
 #include "input/stop.hpp"
 #include "model/channel_roles.hpp"
+#include "model/mechanism.hpp"
 #include "model/model.hpp"
 #include "model/records.hpp"
 #include "optimisation/optimisation.hpp"
@@ -83,6 +84,11 @@ void setFirstSolverCall() {
     is.IWORK(IW_NJE) = 0;
 }
 
+ColumnGroups mechanismColumnGroups() {
+    const CompiledMechanism& m = compiledMechanism();
+    return ColumnGroups{m.columnRowStart, m.columnRows, m.groupStart, m.groupColumns};
+}
+
 void INT() {
     KIVO_ROUTINE("INT");
     ProgramState& ps = state();
@@ -111,7 +117,7 @@ void INT() {
     c.iopt = 1;
     if (md.NVCO == 0) md.TNEXT = rc.TEND + rc.DPR;
     bindSolver(is, SolverHooks{[](float t, std::span<float> f) { DIFFUN(t, f); },
-                               [](float t, std::span<const float> y) { NEWSTP(t, y); }});
+                               [](float t, std::span<const float> y) { NEWSTP(t, y); }, mechanismColumnGroups()});
 
     rc.FIRST = true;
     NEWST(rc.T, activeSpecies(md, is));

@@ -23,7 +23,9 @@ constexpr const char* LABEL_LAYOUT = "(' .',I3,') R(',A4,')  ',4(I5,') R(',A4,')
 
 io::TextChannel& listing() { return io::text(chan::LISTING); }
 
-void writeItems(const char* layout, const fmt::OutList& items) { listing().writeLines(fmt::format(layout, items)); }
+void writeItems(const char* layout, const fmt::OutList& items) {
+    fmt::formatTo(layout, items, [](std::string_view line) { listing().writeRecord(line); });
+}
 
 // Entries (index, value) for indices first..last: numbers, names or labels.
 template <class A>
@@ -78,7 +80,7 @@ void csvRecord(const ProgramState& ps) {
     items.add(md.X.slice(md.IBLD1, md.NBLD));
     items.add(md.X.slice(md.ISS1, csvSteadyStateColumns(rc, md)));
     if (rc.INTRATE) items.add(rateIntegrals().RINTOUT.slice(1, md.NRXN));
-    io::text(chan::CALCFILE).writeLines(fmt::format(CSV_DATA_LAYOUT, items));
+    fmt::formatTo(CSV_DATA_LAYOUT, items, [](std::string_view line) { io::text(chan::CALCFILE).writeRecord(line); });
 }
 
 void calcRecord(const ProgramState& ps) {
@@ -93,7 +95,8 @@ void calcRecord(const ProgramState& ps) {
     items.add(steps);
     if (rc.VARYHV) items.add(rc.COSZ);
     if (rc.ASC) {
-        io::text(chan::CALCFILE).writeLines(fmt::format("(/,'T=',F10.1,/,(1P,6E13.4))", items));
+        fmt::formatTo("(/,'T=',F10.1,/,(1P,6E13.4))", items,
+                      [](std::string_view line) { io::text(chan::CALCFILE).writeRecord(line); });
     } else {
         io::record(chan::CALCFILE).write(items);
     }

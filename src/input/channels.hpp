@@ -56,7 +56,7 @@ public:
     // Formatted output through a layout; each line produced is one record.
     template <class... A>
     void write(std::string_view layout, const A&... a) {
-        writeLines(fmt::format(layout, fmt::OutList(a...)));
+        fmt::formatTo(layout, fmt::OutList(a...), [this](std::string_view line) { writeRecord(line); });
     }
     // Free-format output; on the console each line gets the carriage-control blank.
     template <class... A>

@@ -1,4 +1,6 @@
 // Parsing of layouts, the cache of program literals and the format control they share.
+#include <array>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
@@ -362,12 +364,25 @@ bool runLayout(const Layout& layout, Transfer& t) { return Control(layout, t).ru
 
 const Layout& literalLayout(std::string_view text) {
     static std::map<std::string, Layout, std::less<>> cache;
-    if (const auto it = cache.find(text); it != cache.end()) return it->second;
-    Layout layout;
-    Parser p(text);
-    if (!p.parse(layout)) internalFault("invalid layout " + std::string(text) + ": " + p.error());
-    layout.literal = true;
-    return cache.emplace(std::string(text), std::move(layout)).first->second;
+    // A literal keeps its address, so the last layout seen at an address is found without a search;
+    // its text is still compared, for a layout built at run time in storage used before.
+    struct Recent {
+        const char* at = nullptr;
+        const Layout* layout = nullptr;
+    };
+    static std::array<Recent, 64> recent;
+    Recent& r = recent[(reinterpret_cast<std::uintptr_t>(text.data()) >> 3) % recent.size()];
+    if (r.at == text.data() && r.layout->source == text) return *r.layout;
+    auto it = cache.find(text);
+    if (it == cache.end()) {
+        Layout layout;
+        Parser p(text);
+        if (!p.parse(layout)) internalFault("invalid layout " + std::string(text) + ": " + p.error());
+        layout.literal = true;
+        it = cache.emplace(std::string(text), std::move(layout)).first;
+    }
+    r = {text.data(), &it->second};
+    return it->second;
 }
 
 }  // namespace detail

@@ -39,6 +39,7 @@ public:
     OutList() = default;
     template <class... A>
     explicit OutList(const A&... a) {
+        items_.reserve((count(a) + ... + 0));
         (add(a), ...);
     }
 
@@ -57,12 +58,23 @@ public:
     template <class R>
         requires(std::ranges::input_range<R> && !std::is_convertible_v<const R&, std::string_view>)
     void add(const R& range) {
+        if constexpr (std::ranges::sized_range<const R>) items_.reserve(items_.size() + std::ranges::size(range));
         for (const auto& e : range) add(e);
     }
 
     const std::vector<OutItem>& items() const { return items_; }
 
 private:
+    // How many items a value contributes, as far as is known before adding it.
+    template <class V>
+    static std::size_t count(const V& v) {
+        if constexpr (std::ranges::sized_range<const V> && !std::is_convertible_v<const V&, std::string_view>) {
+            return std::ranges::size(v);
+        } else {
+            return 1;
+        }
+    }
+
     std::vector<OutItem> items_;
 };
 
@@ -113,6 +125,10 @@ std::shared_ptr<const Layout> parseLayout(std::string_view text, std::string* er
 // Formats the items through the layout; one string per line written ('/' and reversion start lines).
 std::vector<std::string> format(std::string_view layout, const OutList& items);
 std::vector<std::string> format(const Layout& layout, const OutList& items);
+// The same, each line handed to the sink as it is finished (the view lasts until the sink returns).
+using LineSink = std::function<void(std::string_view line)>;
+void formatTo(std::string_view layout, const OutList& items, const LineSink& sink);
+void formatTo(const Layout& layout, const OutList& items, const LineSink& sink);
 
 // Free-format output: I7 for 16-bit, I12 for 32-bit integers, G15.6 for reals, 25 columns with 15
 // significant digits and a D exponent for doubles, L2 for flags, texts as they stand; a new line

@@ -21,18 +21,20 @@ using detail::Node;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The field without its blanks.
-std::string packed(std::string_view f) {
-    std::string s;
+// The field without its blanks, in storage that the next call reuses.
+std::string_view packed(std::string_view f) {
+    static std::string s;
+    if (s.size() < f.size()) s.resize(f.size());
+    std::size_t n = 0;
     for (const char c : f) {
-        if (c != ' ') s += c;
+        if (c != ' ') s[n++] = c;
     }
-    return s;
+    return std::string_view(s.data(), n);
 }
 
 // An optional sign and digits; an all-blank field is zero.
 bool readInteger(std::string_view field, long long lo, long long hi, long long& v) {
-    const std::string s = packed(field);
+    const std::string_view s = packed(field);
     std::size_t i = 0;
     bool neg = false;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
@@ -56,7 +58,7 @@ bool readInteger(std::string_view field, long long lo, long long hi, long long& 
 // last d digits are decimals; without an exponent the value is divided by 10^scale.
 template <class T>
 bool readReal(std::string_view field, int d, int scale, T& v) {
-    const std::string s = packed(field);
+    const std::string_view s = packed(field);
     if (s.empty()) {
         v = 0;
         return true;
@@ -64,7 +66,10 @@ bool readReal(std::string_view field, int d, int scale, T& v) {
     std::size_t i = 0;
     bool neg = false;
     if (s[i] == '+' || s[i] == '-') neg = s[i++] == '-';
-    std::string digits;
+    // At most as many digits as the field has characters.
+    static std::string buffer;
+    if (buffer.size() < s.size()) buffer.resize(s.size());
+    std::size_t ndigits = 0;
     long long whole = 0;  // digits before the point
     bool point = false;
     for (; i < s.size() && (isDigit(s[i]) || s[i] == '.'); ++i) {
@@ -72,10 +77,11 @@ bool readReal(std::string_view field, int d, int scale, T& v) {
             if (point) return false;
             point = true;
         } else {
-            digits += s[i];
+            buffer[ndigits++] = s[i];
             if (!point) ++whole;
         }
     }
+    std::string_view digits(buffer.data(), ndigits);
     if (digits.empty()) return false;
     long long expo = 0;
     bool hasExp = false;
@@ -96,11 +102,11 @@ bool readReal(std::string_view field, int d, int scale, T& v) {
     const long long pointAt = point ? whole : static_cast<long long>(digits.size()) - d;
     long long e10 = pointAt - static_cast<long long>(digits.size()) + expo - (hasExp ? 0 : scale);
     const std::size_t nz = digits.find_first_not_of('0');
-    if (nz == std::string::npos) {
+    if (nz == std::string_view::npos) {
         v = neg ? -T(0) : T(0);
         return true;
     }
-    digits.erase(0, nz);
+    digits.remove_prefix(nz);
     // The value is digits x 10^e10, of the order 10^magnitude.
     const long long magnitude = e10 + static_cast<long long>(digits.size());
     if (magnitude > 400) return false;
@@ -108,7 +114,9 @@ bool readReal(std::string_view field, int d, int scale, T& v) {
         v = neg ? -T(0) : T(0);
         return true;
     }
-    const std::string text = digits + "e" + std::to_string(e10);
+    static std::string text;
+    char e[24];
+    text.assign(digits).append(1, 'e').append(e, std::to_chars(e, e + sizeof e, e10).ptr);
     T x{};
     const auto r = std::from_chars(text.data(), text.data() + text.size(), x, std::chars_format::scientific);
     if (r.ec == std::errc::result_out_of_range) {
@@ -189,7 +197,7 @@ public:
             case Node::Op::A: {
                 if (v.kind != InRef::Kind::Chars) return unsuited(n, v);
                 const int w = n.w == 0 ? v.len : n.w;
-                const std::string f = textField(w);
+                const std::string_view f = textField(w);
                 // A field wider than the variable gives its rightmost characters, a narrower one
                 // is padded with blanks.
                 char* out = static_cast<char*>(v.p);
@@ -255,15 +263,15 @@ private:
         return f;
     }
 
-    // The w columns of a text field, blanks past the end of the line.
-    std::string textField(int w) {
-        std::string f(static_cast<std::size_t>(w), ' ');
+    // The w columns of a text field, blanks past the end of the line; valid until the next field.
+    std::string_view textField(int w) {
+        field_.assign(static_cast<std::size_t>(w), ' ');
         if (pos_ < line_.size()) {
-            const std::size_t n = std::min(f.size(), line_.size() - pos_);
-            std::copy_n(line_.begin() + static_cast<std::ptrdiff_t>(pos_), n, f.begin());
+            const std::size_t n = std::min(field_.size(), line_.size() - pos_);
+            std::copy_n(line_.begin() + static_cast<std::ptrdiff_t>(pos_), n, field_.begin());
         }
         pos_ += static_cast<std::size_t>(w);
-        return f;
+        return field_;
     }
 
     const Layout& layout_;
@@ -271,6 +279,7 @@ private:
     const std::vector<InRef>& vars_;
     std::size_t index_ = 0;
     std::string line_;
+    std::string field_;  // the text field being read
     std::size_t pos_ = 0;
     ReadStatus status_ = ReadStatus::Ok;
 };

@@ -85,6 +85,15 @@ struct CompiledMechanism {
     std::span<const std::int16_t> derivedSpecies;         // X indices CONSTR writes
     std::span<const std::int16_t> rateTypes;              // RTYPE of each reaction as the statements treat it
     std::span<const std::int16_t> rateRefs;  // RPIDX the statements fix: types 0, 1, 7, 8; else 0
+    // Which derivatives read each active species (directly or through rates and steady-state
+    // species), and the groups of iteration-matrix columns that reach no common derivative, as
+    // offsets from 0 into the lists of 1-based numbers: column j reaches columnRows[columnRowStart[j-1]]
+    // up to columnRowStart[j], group g holds groupColumns[groupStart[g-1]] up to groupStart[g]. Empty
+    // for a mechanism written by hand: the solver then differences one column at a time.
+    std::span<const std::int16_t> columnRowStart{};
+    std::span<const std::int16_t> columnRows{};
+    std::span<const std::int16_t> groupStart{};
+    std::span<const std::int16_t> groupColumns{};
 };
 
 const CompiledMechanism& compiledMechanism();

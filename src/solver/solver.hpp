@@ -15,15 +15,31 @@
 
 namespace kivo {
 
+// Columns of the iteration matrix that one evaluation of the right-hand side can difference
+// together, because no derivative depends on two columns of a group. Offsets count from 0 into
+// lists of 1-based numbers: column j reaches the derivatives rows[rowStart[j-1]] up to
+// rowStart[j]; group g holds the columns columns[groupStart[g-1]] up to groupStart[g]. Empty: one
+// column at a time.
+struct ColumnGroups {
+    std::span<const std::int16_t> rowStart;
+    std::span<const std::int16_t> rows;
+    std::span<const std::int16_t> groupStart;
+    std::span<const std::int16_t> columns;
+    bool empty() const { return columns.empty(); }
+};
+
 // rhs(t, f) writes the N derivatives into f, reading the solution from the caller's own array (the
 // Y given to LSODE, which the solver changes in place). newStep(t, y) sees the accepted values of
-// the step just taken; it may be left empty.
+// the step just taken; it may be left empty. columnGroups, when given, must describe rhs.
 struct SolverHooks {
     std::function<void(float t, std::span<float> f)> rhs;
     std::function<void(float t, std::span<const float> y)> newStep;
+    ColumnGroups columnGroups{};
 };
 
-// The state and hooks that every solver routine uses from now on.
+// The state and hooks that every solver routine uses from now on. Column groups that do not cover
+// every column once, or that put two columns reaching one derivative into a group, are an internal
+// fault.
 void bindSolver(SolverState& state, SolverHooks hooks);
 // The bound state; an internal fault when none is bound.
 SolverState& solverState();
@@ -132,7 +148,9 @@ float R1MACH(int I);
 void INTDY(float T, int K, solver::Mat1<float> YH, solver::Vec1<float> DKY, std::int16_t& IFLAG);
 
 // Builds P = I - H*EL0*J by finite differences, perturbing Y in place and restoring it, and factors
-// it into PMAT with the pivots in IWM(21) onwards. Sets IERPJ (1: singular), JCUR, NJE and NFE.
+// it into PMAT with the pivots in IWM(21) onwards. Sets IERPJ (1: singular), JCUR, NJE and NFE
+// (which grows by N, however many evaluations the bound column groups need). SAVF must be the
+// right-hand side at Y and TN, evaluated last, as STODE leaves it.
 void PREPJ(solver::Vec1<float> Y, solver::Vec1<float> EWT, solver::Vec1<float> FTEM,
            solver::Vec1<float> SAVF, solver::Vec1<float> WM, solver::Vec1<std::int16_t> IWM,
            std::span<float> PMAT);
@@ -148,6 +166,8 @@ void clipSmallHistory(solver::Mat1<float> YH, int columns);
 namespace solver {
 // The bound right-hand side, f of N values.
 void evaluateRhs(float t, Vec1<float> f);
+// The bound column groups (possibly empty).
+const ColumnGroups& columnGroups();
 // The bound post-step hook, when there is one.
 void reportStep(float t, Vec1<float> y);
 // 16-bit counters and positions wrap around, as the records keep them.

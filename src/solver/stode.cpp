@@ -5,6 +5,8 @@
 // a smaller step (and, after repeated error-test failures, at order 1); KFLAG reports the outcome.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <span>
 
 #include "input/routine.hpp"
 #include "solver/solver.hpp"
@@ -29,12 +31,15 @@ void takeOrderCoefficients(SolverState& S, int nyh) {
 }
 
 // Multiplies the history by the Pascal triangle matrix (sign +1, the prediction) or by its
-// inverse (sign -1, taking a rejected prediction back).
+// inverse (sign -1, taking a rejected prediction back). The passes reach from YH1(1) to
+// YH1(NQNYH + NYH), one checked region.
 void shiftHistory(const SolverState& S, Vec1<float> YH1, int nyh, float sign) {
-    int i1 = S.NQNYH + 1;
+    const std::span<float> h = YH1.head(S.NQNYH + nyh).span();
+    const std::size_t step = static_cast<std::size_t>(nyh);
+    std::size_t i1 = static_cast<std::size_t>(S.NQNYH);
     for (int jb = 1; jb <= S.NQ; ++jb) {
-        i1 -= nyh;
-        for (int i = i1; i <= S.NQNYH; ++i) YH1(i) = YH1(i) + sign * YH1(i + nyh);
+        i1 -= step;
+        for (std::size_t i = i1; i < static_cast<std::size_t>(S.NQNYH); ++i) h[i] = h[i] + sign * h[i + step];
     }
 }
 
@@ -248,8 +253,12 @@ void STODE(Vec1<float> Y, Mat1<float> YH, Vec1<float> EWT, Vec1<float> SAVF, Vec
             solver::add16(S.NST, 1);
             S.HU = S.H;
             S.NQU = S.NQ;
-            for (int j = 1; j <= S.L; ++j)
-                for (int i = 1; i <= n; ++i) YH(i, j) = YH(i, j) + S.EL(j) * ACOR(i);
+            const std::span<const float> acor = ACOR.head(n).span();
+            for (int j = 1; j <= S.L; ++j) {
+                const std::span<float> col = column(j).span();
+                const float el = S.EL(j);
+                for (std::size_t i = 0; i < col.size(); ++i) col[i] = col[i] + el * acor[i];
+            }
             solver::add16(S.IALTH, -1);
             if (S.IALTH != 0) {
                 // The step before an order change keeps ACOR for the estimate of the next order.

@@ -127,4 +127,8 @@ TEST_F(Fixture, DerivedCoefficientsAndInitialIncrements) {
     EXPECT_EQ(w.xa(1), 3.0F);
 }
 
+TEST(AllTypesMechanism, ColumnGroupsHoldAtManyStates) {
+    mechtest::expectColumnGroupsHold(modelFile(), mechtest::randomStates(kivo::compiledMechanism().nact, 20));
+}
+
 }  // namespace

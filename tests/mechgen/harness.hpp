@@ -6,8 +6,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "model/mechanism.hpp"
 #include "modfile.hpp"
@@ -94,6 +98,75 @@ inline void expectAgreement(const kivo::CompiledMechanism& c, const ModelFile& f
             EXPECT_EQ(c.rateRefs[i], f.rpidx[i]) << "reaction " << i + 1;
         }
     }
+}
+
+// The derivatives column j of the iteration matrix reaches, as compiled.
+inline std::vector<int> reachedRows(const kivo::CompiledMechanism& c, int j) {
+    std::vector<int> rows;
+    for (int k = c.columnRowStart[static_cast<std::size_t>(j - 1)]; k < c.columnRowStart[static_cast<std::size_t>(j)]; ++k)
+        rows.push_back(c.columnRows[static_cast<std::size_t>(k)]);
+    return rows;
+}
+
+// The column groups: every column once, the last one alone at the end, no derivative reached by
+// two columns of a group; and, at the states given (the model file's values otherwise), moving
+// one active species alone changes no derivative outside its column's rows, bit for bit.
+inline void expectColumnGroupsHold(const ModelFile& f, const std::vector<std::vector<float>>& states) {
+    const kivo::CompiledMechanism& c = kivo::compiledMechanism();
+    const int n = c.nact;
+    ASSERT_EQ(c.columnRowStart.size(), static_cast<std::size_t>(n) + 1);
+    ASSERT_FALSE(c.groupStart.empty());
+    ASSERT_EQ(c.groupColumns.size(), static_cast<std::size_t>(n));
+    std::vector<int> groupOf(static_cast<std::size_t>(n) + 1, 0);
+    for (std::size_t g = 1; g < c.groupStart.size(); ++g) {
+        std::vector<bool> taken(static_cast<std::size_t>(n) + 1, false);
+        for (int k = c.groupStart[g - 1]; k < c.groupStart[g]; ++k) {
+            const int j = c.groupColumns[static_cast<std::size_t>(k)];
+            ASSERT_TRUE(j >= 1 && j <= n);
+            EXPECT_EQ(groupOf[static_cast<std::size_t>(j)], 0) << "column " << j << " in two groups";
+            groupOf[static_cast<std::size_t>(j)] = static_cast<int>(g);
+            for (int i : reachedRows(c, j)) {
+                EXPECT_FALSE(taken[static_cast<std::size_t>(i)]) << "group " << g << " reaches row " << i << " twice";
+                taken[static_cast<std::size_t>(i)] = true;
+            }
+        }
+    }
+    for (int j = 1; j <= n; ++j) EXPECT_NE(groupOf[static_cast<std::size_t>(j)], 0) << "column " << j << " in no group";
+    EXPECT_EQ(c.groupColumns.back(), n);
+    EXPECT_EQ(c.groupStart[c.groupStart.size() - 2], n - 1) << "the last column alone";
+
+    for (const std::vector<float>& xa : states) {
+        Arrays base(f);
+        // Light on, so that the photolysis paths count too.
+        for (std::int16_t k : c.photolysisTargets) base.coef(k) = 1.0E-2F;
+        for (int a = 1; a <= n; ++a) base.xa(a) = xa.at(static_cast<std::size_t>(a - 1));
+        base.difun();
+        for (int j = 1; j <= n; ++j) {
+            Arrays p = base;
+            p.xa(j) = p.xa(j) * 1.5F + 1.0E-3F;
+            p.difun();
+            std::vector<bool> reached(static_cast<std::size_t>(n) + 1, false);
+            for (int i : reachedRows(c, j)) reached[static_cast<std::size_t>(i)] = true;
+            for (int i = 1; i <= n; ++i) {
+                if (reached[static_cast<std::size_t>(i)]) continue;
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(p.out(i)), std::bit_cast<std::uint32_t>(base.out(i)))
+                    << "moving species " << j << " changed derivative " << i << ", which it does not reach";
+            }
+        }
+    }
+}
+
+// Active concentrations spread over twelve decades (some at zero), the same ones on every run.
+inline std::vector<std::vector<float>> randomStates(int nact, int count) {
+    std::mt19937 gen(20261226);
+    std::uniform_real_distribution<float> decade(-12.0F, 0.0F);
+    std::vector<std::vector<float>> states;
+    for (int s = 0; s < count; ++s) {
+        std::vector<float> v;
+        for (int a = 0; a < nact; ++a) v.push_back((a + s) % 7 == 0 ? 0.0F : std::pow(10.0F, decade(gen)));
+        states.push_back(v);
+    }
+    return states;
 }
 
 // A type-4 rate constant from the model file's parameters: (T/TREF)^B A exp(-EA/RT), R = 0.0019872.

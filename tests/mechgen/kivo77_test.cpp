@@ -347,4 +347,12 @@ TEST(Kivo77, PhotolysisSetsGiveTheReferenceRates) {
     EXPECT_TRUE(near(static_cast<float>(j("O3O1D")), 3.8e-5, 0.10));
 }
 
+// The iteration matrix's column groups: at many states, no derivative outside a column's rows moves
+// with that column's species, and the groups are fewer than the columns.
+TEST(Kivo77, ColumnGroupsHoldAtManyStates) {
+    const kivo::CompiledMechanism& c = kivo::compiledMechanism();
+    mechtest::expectColumnGroupsHold(modelFile(), mechtest::randomStates(c.nact, 40));
+    EXPECT_LT(c.groupStart.size() - 1, static_cast<std::size_t>(c.nact));
+}
+
 }  // namespace

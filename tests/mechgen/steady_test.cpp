@@ -23,6 +23,18 @@ TEST(SteadyMechanism, AgreesWithItsModelFile) {
     EXPECT_EQ(kivo::compiledMechanism().nss, 2);
 }
 
+// From the formulas above: A's derivative reads A; B's reads I (A) and R5 (C, I); C's reads J (A, I)
+// and R5. So column A reaches all three derivatives, B only its own, C those of B and C; every
+// group then holds one column.
+TEST(SteadyMechanism, ColumnsReachTheDerivativesThatReadThemThroughTheSteadyStates) {
+    const kivo::CompiledMechanism& c = kivo::compiledMechanism();
+    EXPECT_EQ(mechtest::reachedRows(c, 1), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(mechtest::reachedRows(c, 2), (std::vector<int>{2}));
+    EXPECT_EQ(mechtest::reachedRows(c, 3), (std::vector<int>{2, 3}));
+    EXPECT_EQ(c.groupStart.size(), 4U);
+    mechtest::expectColumnGroupsHold(modelFile(), {{0.5F, 0.1F, 0.2F}, {0.0F, 0.0F, 3.0F}});
+}
+
 // k1 .. k5 = 2, 100, 50, 1000, 3; A = 0.5, C = 0.2:
 //   I = k1 A / (k2 + k3 A) = 1 / 125 = 0.008,  J = k3 A I / k4 = 2.0E-4.
 TEST(SteadyMechanism, SteadyStatesComeFromFinalRatesAndCompleteTheLosses) {

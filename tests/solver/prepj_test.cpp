@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -38,7 +39,7 @@ protected:
                                           times.push_back(t);
                                           f(y, out);
                                       },
-                                      {}});
+                                      {}, groups});
     }
     void prepj() {
         PREPJ(Vec1<float>("Y", y), Vec1<float>("EWT", ewt), Vec1<float>("ACOR", ftem), Vec1<float>("SAVF", savf),
@@ -58,7 +59,39 @@ protected:
     std::function<void(std::span<const float>, std::span<float>)> f;
     std::vector<std::vector<float>> seen;
     std::vector<float> times;
+    ColumnGroups groups;
 };
+
+// Column groups as the generator writes them: per column its rows, then the groups.
+struct GroupTable {
+    std::vector<std::int16_t> rowStart, rows, groupStart, columns;
+    GroupTable(const std::vector<std::vector<std::int16_t>>& reach, const std::vector<std::vector<std::int16_t>>& grps) {
+        rowStart.push_back(0);
+        for (const auto& r : reach) {
+            rows.insert(rows.end(), r.begin(), r.end());
+            rowStart.push_back(static_cast<std::int16_t>(rows.size()));
+        }
+        groupStart.push_back(0);
+        for (const auto& g : grps) {
+            columns.insert(columns.end(), g.begin(), g.end());
+            groupStart.push_back(static_cast<std::int16_t>(columns.size()));
+        }
+    }
+    ColumnGroups view() const { return ColumnGroups{rowStart, rows, groupStart, columns}; }
+};
+
+// f_i = -y_i^2 + 0.5 y_(i-1) + 2 y_(i+1) y_i, and + 1/y_3 in row 3: column j reaches rows j-1 to j+1.
+void chain(std::span<const float> y, std::span<float> out) {
+    const std::size_t n = y.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        float v = -y[i] * y[i];
+        if (i > 0) v = v + 0.5f * y[i - 1];
+        if (i + 1 < n) v = v + 2.0f * y[i + 1] * y[i];
+        if (i == 2) v = v + 1.0f / y[i];
+        out[i] = v;
+    }
+}
+const GroupTable kChainGroups({{1, 2}, {1, 2, 3}, {2, 3, 4}, {3, 4, 5}, {4, 5, 6}, {5, 6}}, {{1, 4}, {2, 5}, {3}, {6}});
 
 // f = A y with a column that changes nothing (y3 feeds no derivative).
 constexpr double kA[3][3] = {{-2.0, 1.0, 0.0}, {0.5, -3.0, 0.0}, {0.0, 4.0, 0.0}};
@@ -165,6 +198,65 @@ TEST_F(Prepj, AnExactlySingularMatrixSetsIerpj) {
     EXPECT_EQ(state.NJE, 1);
     EXPECT_EQ(state.NFE, 2);
     EXPECT_EQ(y, (std::vector<float>{0.0f, 0.0f}));
+}
+
+// The grouped matrix against the column-by-column one of the same inputs, bit for bit, at a state
+// with every derivative finite and at one where row 3 is infinite (y3 = 0), whose entries are then
+// NaN in every column, reached or not.
+TEST_F(Prepj, GroupedColumnsGiveTheColumnByColumnMatrixInFewerEvaluations) {
+    const std::vector<std::vector<float>> states = {{0.3f, 3.0E-10f, 0.7f, 1.5f, 0.0f, 2.0f},
+                                                     {0.3f, 0.2f, 0.0f, 1.5f, 0.1f, 2.0f}};
+    for (const std::vector<float>& y0 : states) {
+        std::vector<std::vector<std::uint32_t>> matrices;
+        for (bool grouped : {false, true}) {
+            groups = grouped ? kChainGroups.view() : ColumnGroups{};
+            seen.clear();
+            ewt.clear();
+            state = SolverState{};
+            setUp(y0, 0.05f, chain);
+            for (float v : y) ewt.push_back(1.0f / (1.0E-3f * std::fabs(v) + 1.0E-6f));
+            prepj();
+            EXPECT_EQ(y, y0) << "Y must come back exactly";
+            EXPECT_EQ(state.NFE, 6) << "every column counts as an evaluation";
+            EXPECT_EQ(seen.size(), grouped ? 4u : 6u);
+            // The last evaluation moves the last column only, as the column-by-column one does.
+            for (std::size_t i = 0; i + 1 < y0.size(); ++i) EXPECT_EQ(seen.back()[i], y0[i]);
+            std::vector<std::uint32_t> b;
+            for (std::size_t k = 0; k < 36; ++k) b.push_back(std::bit_cast<std::uint32_t>(pmat[k]));
+            for (std::size_t k = 0; k < 6; ++k) b.push_back(static_cast<std::uint32_t>(iwm[IW_PIVOTS - 1 + k]));
+            matrices.push_back(b);
+        }
+        EXPECT_EQ(matrices[0], matrices[1]);
+    }
+    // The first group moved columns 1 and 4 together and nothing else.
+    EXPECT_GT(seen[0][0], 0.3f);
+    EXPECT_GT(seen[0][3], 1.5f);
+    EXPECT_EQ(seen[0][1], 0.2f);
+    EXPECT_EQ(seen[0][2], 0.0f);
+}
+
+TEST_F(Prepj, ColumnGroupsThatAreNotWhatTheyClaimAreFaults) {
+    const std::vector<std::vector<std::int16_t>> reach = {{1, 2}, {1, 2, 3}, {2, 3}};
+    struct Bad {
+        const char* what;
+        GroupTable table;
+    };
+    const Bad bad[] = {
+        {"two columns of a group reach row 2", GroupTable(reach, {{1, 2}, {3}})},
+        {"a column in two groups", GroupTable(reach, {{1}, {1, 2}, {3}})},
+        {"a column in no group", GroupTable(reach, {{1}, {3}})},
+        {"the last column not alone at the end", GroupTable(reach, {{3}, {1}, {2}})},
+        {"a row outside the matrix", GroupTable({{1, 4}, {2}, {3}}, {{1}, {2}, {3}})},
+        {"an empty group", GroupTable(reach, {{1}, {}, {2}, {3}})},
+    };
+    SolverState s{};
+    for (const Bad& b : bad) EXPECT_THROW(bindSolver(s, SolverHooks{{}, {}, b.table.view()}), FaultReport) << b.what;
+    EXPECT_NO_THROW(bindSolver(s, SolverHooks{{}, {}, GroupTable(reach, {{1}, {2}, {3}}).view()}));
+    // Groups of another order than the matrix's.
+    groups = kChainGroups.view();
+    setUp({0.3f, 0.7f, 0.0f}, 0.05f, linear);
+    for (float v : y) ewt.push_back(1.0f / (1.0E-3f * std::fabs(v) + 1.0E-6f));
+    EXPECT_THROW(prepj(), FaultReport);
 }
 
 TEST_F(Prepj, ASolveWithAPivotOutsideTheMatrixIsRefused) {

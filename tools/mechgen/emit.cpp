@@ -3,6 +3,8 @@
 
 #include <sstream>
 
+#include "columns.hpp"
+
 #include "input/layout.hpp"
 #include "input/text.hpp"
 
@@ -221,7 +223,23 @@ std::string emitRoutines(const Compiled& c, const std::string& descriptionName) 
       << array("kPhotolysisFactorsRead", c.photolysisFactorsRead)
       << array("kYieldCoefficientsRead", c.yieldCoefficientsRead)
       << array("kDerivedCoefficients", c.derivedCoefficients) << array("kDerivedSpecies", c.derivedSpecies)
-      << array("kRateTypes", types) << array("kRateRefs", refs) << "\n}  // namespace\n\n";
+      << array("kRateTypes", types) << array("kRateRefs", refs);
+    // The iteration matrix's pattern and column groups, flattened: offsets (from 0) into the lists.
+    const ColumnGroups cg = columnGroups(c);
+    std::vector<int> rowStart{0}, rows, groupStart{0}, groupColumns;
+    for (const std::vector<int>& r : cg.rows) {
+        rows.insert(rows.end(), r.begin(), r.end());
+        rowStart.push_back(static_cast<int>(rows.size()));
+    }
+    for (const std::vector<int>& g : cg.groups) {
+        groupColumns.insert(groupColumns.end(), g.begin(), g.end());
+        groupStart.push_back(static_cast<int>(groupColumns.size()));
+    }
+    o << "// The iteration matrix: the derivatives each column reaches (column j's from kColumnRowStart[j - 1] to\n"
+      << "// before kColumnRowStart[j]) and the groups of columns that reach no common derivative (group g from\n"
+      << "// kGroupStart[g - 1] to before kGroupStart[g]); the last group is the last column alone.\n"
+      << array("kColumnRowStart", rowStart) << array("kColumnRows", rows) << array("kGroupStart", groupStart)
+      << array("kGroupColumns", groupColumns) << "\n}  // namespace\n\n";
     o << "const CompiledMechanism& compiledMechanism() {\n"
       << "    static const CompiledMechanism m{\n"
       << "        .model = \"" << c.model << "\",\n"
@@ -241,6 +259,10 @@ std::string emitRoutines(const Compiled& c, const std::string& descriptionName) 
       << "        .derivedSpecies = kDerivedSpecies,\n"
       << "        .rateTypes = kRateTypes,\n"
       << "        .rateRefs = kRateRefs,\n"
+      << "        .columnRowStart = kColumnRowStart,\n"
+      << "        .columnRows = kColumnRows,\n"
+      << "        .groupStart = kGroupStart,\n"
+      << "        .groupColumns = kGroupColumns,\n"
       << "    };\n    return m;\n}\n\n}  // namespace kivo\n";
     return o.str();
 }

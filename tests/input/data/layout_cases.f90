@@ -296,6 +296,30 @@ program layout_cases
   call cd('(G25.15)', 1.0d0 / 3.0d0)
   call cd('(1P,G25.15)', 1.0d20 / 3.0d0)
 
+  ! ---- reals rounded exactly: ties to even at the last digit, carries to the next power of ten,
+  ! values whose digits need a division or lie beyond what exact integer arithmetic covers ----
+  call cr('(F3.0)', 0.5)
+  call cr('(F3.0)', 1.5)
+  call cr('(F3.0)', 2.5)
+  call cr('(F5.2)', 0.125)
+  call cr('(F5.2)', 0.375)
+  call cr('(E10.3)', 1.0625)
+  call cr('(1P,E10.3)', 1.0625)
+  call cr('(1P,E10.3)', 1.0635)
+  call cr('(E10.3)', 9.9996)
+  call cr('(1P,E10.3)', 9.99949)
+  call cr('(F7.2)', 99.999)
+  call cr('(F11.4)', 359.99995)
+  call cg('(G11.3)', 9.9996)
+  call cg('(G11.3)', 0.099996)
+  call cg('(1P,G11.3)', 123456.0)
+  call cr('(1P,E10.3)', 3.0e10)
+  call cr('(1P,E13.4)', 3.0e38)
+  call cr('(1P,E13.4)', 1.0e-30)
+  call cr('(E12.4)', 1.0e-40)
+  call cr('(F20.6)', 1234567.0)
+  call cr('(F14.1)', 3.0e10)
+
   ! ---- A, L, X, T, texts ----
   call begin('(A)'); call va('abc'); write(scr, '(A)') 'abc'; call done()
   call begin('(A5,A2,A3)'); call va('abc'); call va('abc'); call va('abc')

@@ -84,6 +84,13 @@ constexpr std::array<std::int16_t, 0> kDerivedCoefficients{};
 constexpr std::array<std::int16_t, 0> kDerivedSpecies{};
 constexpr std::array<std::int16_t, 5> kRateTypes{3, 3, 3, 3, 3};
 constexpr std::array<std::int16_t, 5> kRateRefs{0, 0, 0, 0, 0};
+// The iteration matrix: the derivatives each column reaches (column j's from kColumnRowStart[j - 1] to
+// before kColumnRowStart[j]) and the groups of columns that reach no common derivative (group g from
+// kGroupStart[g - 1] to before kGroupStart[g]); the last group is the last column alone.
+constexpr std::array<std::int16_t, 4> kColumnRowStart{0, 3, 4, 6};
+constexpr std::array<std::int16_t, 6> kColumnRows{1, 2, 3, 2, 2, 3};
+constexpr std::array<std::int16_t, 4> kGroupStart{0, 1, 2, 3};
+constexpr std::array<std::int16_t, 3> kGroupColumns{1, 2, 3};
 
 }  // namespace
 
@@ -115,6 +122,10 @@ const CompiledMechanism& compiledMechanism() {
         .derivedSpecies = kDerivedSpecies,
         .rateTypes = kRateTypes,
         .rateRefs = kRateRefs,
+        .columnRowStart = kColumnRowStart,
+        .columnRows = kColumnRows,
+        .groupStart = kGroupStart,
+        .groupColumns = kGroupColumns,
     };
     return m;
 }
