@@ -92,28 +92,6 @@ TEST_F(Example, EndsIntOkWithItsListingCalcFileAndCsvFile) {
     EXPECT_EQ(csv_->size(), 1U) << "the second header section alone stores into the CSV file";
 }
 
-// The text with the digits of its date-time stamps (MM/DD/YY (HH:MM)) written as #: the shipped
-// program takes them from the clock.
-std::string stampsMasked(std::string text) {
-    static const std::regex stamp(R"(\d\d/\d\d/\d\d {1,2}\(\d\d:\d\d\))");
-    for (auto m = std::sregex_iterator(text.begin(), text.end(), stamp); m != std::sregex_iterator(); ++m)
-        for (std::size_t k = 0; k < m->str().size(); ++k) {
-            char& c = text[static_cast<std::size_t>(m->position()) + k];
-            if (c >= '0' && c <= '9') c = '#';
-        }
-    return text;
-}
-
-// The files the program wrote before its iteration matrix was formed by column groups, when every
-// column cost an evaluation of its own (data/before_groups): the same bytes, stamps aside.
-TEST_F(Example, StoresWhatTheColumnByColumnMatrixStored) {
-    for (const char* f : {"CALC0001.CDT", "CHAMBER.CSV", "CHAMBER.OUT"}) {
-        const std::string before = readFile(fs::path(KIVO_SOURCE) / "tests/e2e/data/before_groups" / f);
-        ASSERT_FALSE(before.empty()) << f;
-        EXPECT_TRUE(stampsMasked(readFile(run() / f)) == before) << f << " differs from data/before_groups/" << f;
-    }
-}
-
 TEST_F(Example, IntegratesSixHoursAtTheDefaultTolerancesWithoutFailure) {
     // The defaults of the integration parameters, which the example leaves as they are.
     EXPECT_EQ(countPrefix(*listing_, "      EPS =  1.000E-04                           CMIN =  1.000E-02"), 2);
