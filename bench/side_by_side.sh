@@ -12,6 +12,7 @@
 #    end of run).
 set -eu
 [ $# -ge 2 ] || { echo "usage: sh bench/side_by_side.sh BEFORE_BUILD AFTER_BUILD [ROUNDS [CPU]]" >&2; exit 2; }
+command -v valgrind >/dev/null || { echo "side_by_side: needs valgrind (apt-get install valgrind)" >&2; exit 2; }
 here=$(cd "$(dirname "$0")" && pwd)
 before=$(cd "$1" && pwd)
 after=$(cd "$2" && pwd)
