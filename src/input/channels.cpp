@@ -291,7 +291,8 @@ fmt::ReadStatus TextChannel::readRecord(std::string& line) {
     beginRead();
     int c = EOF;
     bool any = false;
-    while ((c = std::getc(f_)) != EOF) {
+    // The programs are single-threaded: the stream's lock per character would cost more than the line.
+    while ((c = getc_unlocked(f_)) != EOF) {
         any = true;
         if (c == '\n') break;
         if (line.size() < kMaxRecord) line.push_back(static_cast<char>(c));
