@@ -65,12 +65,19 @@ block = (b".TITLE\r\nFUZZ BLOCK\r\nA 1.0\r\nB 0.5\r\nKD 0.02\r\n.VARYCO\r\nL#KD\
 write("calc_block/tables_and_stored", block + b"\x00" + vary)
 
 o3 = calc_file(1, ["NO", "O3", "NO2"], [(0, 0.1, 0.0, 0.02), (60, 0.05, 0.04, 0.06), (120, 0.02, 0.08, 0.05)])
-write("plot_calc/calc_file", o3 + b"\x00    1\r\n\x00Created by INT: 01/02/03 (04:05)\r\n.\r\n3  1\r\nRUN1    1\r\n"
-      b"RUN2    1\r\n\x00\x00")
-write("plot_calc/collection", o3 + b"\x00    2\r\n\x00HEADER\r\n.\r\nRUN1    1\r\nLOC=*SUB\\\r\nCDL \r\nRUN1    1\r\n"
-      b"RUN2  113\r\nNOCDL \r\n\x00" +
-      collection_entry(["O3", "NO"], [(0, 0.0, 0.1), (30, 0.02, 0.08)]) +
-      collection_entry(["O3"], [(0, 0.01), (60, 0.05)], end=False) + b"\x00CAL=\r\nEXT= \r\n")
+
+
+def plot_calc(prm, calc_list, modeling, calc, collection):
+    return prm + b"\x00" + calc_list + b"\x00" + modeling + b"\x00" + struct.pack("<H", len(calc)) + calc + collection
+
+
+write("plot_calc/calc_file", plot_calc(b"    1\r\n", b"Created by INT: 01/02/03 (04:05)\r\n.\r\n3  1\r\nRUN1    1\r\n"
+                                       b"RUN2    1\r\n", b"", o3, b""))
+write("plot_calc/collection",
+      plot_calc(b"    2\r\n", b"HEADER\r\n.\r\nRUN1    1\r\nLOC=*SUB\\\r\nCDL \r\nRUN1    1\r\nRUN2  175\r\nNOCDL \r\n",
+                b"CAL=\r\nEXT= \r\n", o3,
+                collection_entry(["O3", "NO"], [(0, 0.0, 0.1), (30, 0.02, 0.08)]) +
+                collection_entry(["O3"], [(0, 0.01), (60, 0.05)], end=False)))
 
 # The built-in model's interval edges, and coefficients of a plain shape for the others.
 edges = [0.295, 0.300, 0.305, 0.310, 0.315, 0.320, 0.325, 0.330, 0.335, 0.340, 0.345, 0.350, 0.355,

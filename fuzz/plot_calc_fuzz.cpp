@@ -1,11 +1,14 @@
 // Fuzz target of KRT's calc data loader: GETCAL for each calc source of a fixed specification
 // (by number, relative to CALC.PRM, by run name through the default and a named calc list), on
-// fuzzed files. The input is cut at its first four NUL bytes into CALC0001.CDT, CALC.PRM, the
-// calc list (CALCS.EXT and LIST.EXT), the collection file (CALCS.CDL and LIST.CDL) and
-// MODELING.PRM (not written when empty, so that the loader creates it).
+// fuzzed files. The input is cut at its first three NUL bytes into the text files CALC.PRM, the
+// calc list (CALCS.EXT and LIST.EXT) and MODELING.PRM (not written when empty, so that the loader
+// creates it); the rest is a 16-bit little-endian length, that many bytes of CALC0001.CDT, and the
+// collection file (CALCS.CDL and LIST.CDL).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string_view>
 
 #include "fuzz_support.hpp"
 #include "input/parse.hpp"
@@ -36,14 +39,21 @@ constexpr const char* SPECIFICATION =
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace krt;
     namespace fz = kivo::fuzzing;
-    const auto p = fz::parts(data, size, 5);
+    const auto p = fz::parts(data, size, 4);
+    std::string_view binary = p[3];
+    std::size_t calcBytes = 0;
+    if (binary.size() >= 2) {
+        calcBytes = static_cast<unsigned char>(binary[0]) | static_cast<std::size_t>(static_cast<unsigned char>(binary[1])) << 8;
+        binary.remove_prefix(2);
+    }
+    calcBytes = std::min(calcBytes, binary.size());
     const fz::InScratch here;
     fz::writeFile("T.KRT", SPECIFICATION);
-    fz::writeFile("CALC0001.CDT", p[0]);
-    fz::writeFile("CALC.PRM", p[1]);
-    for (const char* f : {"CALCS.EXT", "LIST.EXT"}) fz::writeFile(f, p[2]);
-    for (const char* f : {"CALCS.CDL", "LIST.CDL"}) fz::writeFile(f, p[3]);
-    if (!p[4].empty()) fz::writeFile("MODELING.PRM", p[4]);
+    fz::writeFile("CALC.PRM", p[0]);
+    for (const char* f : {"CALCS.EXT", "LIST.EXT"}) fz::writeFile(f, p[1]);
+    if (!p[2].empty()) fz::writeFile("MODELING.PRM", p[2]);
+    fz::writeFile("CALC0001.CDT", binary.substr(0, calcBytes));
+    for (const char* f : {"CALCS.CDL", "LIST.CDL"}) fz::writeFile(f, binary.substr(calcBytes));
     resetPlotState();
     resetGetcal();
     kivo::resetTokenizer();
