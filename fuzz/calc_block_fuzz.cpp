@@ -20,6 +20,7 @@ constexpr int MAX_BLOCKS = 8;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto p = fuzzing::parts(data, size, 2);
+    if (fuzzing::reachesOutside(p[0])) return 0;
     const fuzzing::LoadedModel& m = fuzzing::loadedModel(KIVO_FUZZ_MODEL, "VARY", "BLOCKS\r\nNOPRINTT\r\n.\r\n");
     const fuzzing::InScratch here;
     fuzzing::guarded([&] {

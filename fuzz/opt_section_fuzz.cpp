@@ -12,6 +12,7 @@ using namespace kivo;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
+    if (fuzzing::reachesOutside(text)) return 0;
     const fuzzing::LoadedModel& m = fuzzing::loadedModel(KIVO_FUZZ_MODEL, "ALLTYPES", "FIT\r\nNOPRINTT\r\n.\r\n");
     const fuzzing::InScratch here;
     fuzzing::guarded([&] {

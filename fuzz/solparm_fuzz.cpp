@@ -13,6 +13,7 @@ using namespace kivo;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
+    if (fuzzing::reachesOutside(text)) return 0;
     const fuzzing::LoadedModel& m =
         fuzzing::loadedModel(KIVO_FUZZ_MODEL, "ALLTYPES", "SOLAR MODEL\r\nSUN\r\nLAT 34.0\r\nDEC 23.5\r\n.\r\n");
     const fuzzing::InScratch here;

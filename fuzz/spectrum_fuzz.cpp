@@ -16,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool inlineData = (data[0] & 1) != 0;
     const bool echo = (data[0] & 2) != 0;
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
+    if (inlineData && fuzzing::reachesOutside(text)) return 0;
     const fuzzing::LoadedModel& m = fuzzing::loadedModel(KIVO_FUZZ_MODEL, "ALLTYPES", "SPECTRA\r\n.\r\n");
     const fuzzing::InScratch here;
     fuzzing::guarded([&] {
