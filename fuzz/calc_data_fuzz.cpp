@@ -3,50 +3,17 @@
 // of the loaded test model takes its number from CALC.PRM (past the calc files that exist), then
 // a second one is appended to calc 1, whose files are the input, and gets one data record.
 // The input: a byte of options (text file, rate file), CALC.PRM's line, then the calc file.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <string>
 
 #include "driver/driver.hpp"
-#include "driver/rate_integrals.hpp"
 #include "fuzz_support.hpp"
-#include "input/inbuf.hpp"
-#include "input/parse.hpp"
+#include "loaded_model.hpp"
 #include "model/channel_roles.hpp"
-#include "model/model.hpp"
 #include "model/records.hpp"
 
 using namespace kivo;
-
-namespace {
-
-// The state after a header section that loaded the alltypes test model, made at the first input.
-const ProgramState& loaded() {
-    static const ProgramState ps = [] {
-        const fuzzing::InScratch here;
-        fuzzing::writeFile("RUN.INT", "CALC FILES\r\nNOPRINTT\r\n.\r\n");
-        std::error_code ec;
-        fuzzing::fs::copy_file(KIVO_FUZZ_MODEL, "ALLTYPES.MOD", ec);
-        resetProgramState();
-        state().files.MODNAM = "ALLTYPES";
-        state().files.INFILE = "RUN";
-        bool ok = false;
-        fuzzing::guarded([&ok] {
-            if (!io::openText(chan::LISTING, "RUN.OUT", io::TextOpen::CreateOrReplace)) return;
-            INITIN(3);
-            inputLine().LINE = "RUN.INT";
-            FILEIN();
-            MODL();
-            ok = true;
-        });
-        if (!ok) std::abort();  // no model to store calculations of: nothing could be fuzzed
-        return state();
-    }();
-    return ps;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
@@ -54,21 +21,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool rates = (data[0] & 2) != 0;
     const std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
     const std::size_t nl = std::min(rest.find('\n'), rest.size());
-    const ProgramState& model = loaded();
+    const fuzzing::LoadedModel& m = fuzzing::loadedModel(KIVO_FUZZ_MODEL, "ALLTYPES", "CALC FILES\r\nNOPRINTT\r\n.\r\n");
     const fuzzing::InScratch here;
-    fuzzing::writeFile("CALC.PRM", rest.substr(0, nl));
-    const std::string_view calc = nl < rest.size() ? rest.substr(nl + 1) : std::string_view();
-    fuzzing::writeFile(text ? "CALC0001.CDA" : "CALC0001.CDT", calc);
-    if (rates) fuzzing::writeFile("CALC0001.RDT", calc);
-    state() = model;
-    resetCalcFileState();
-    resetRateIntegrals();
-    RunControl& rc = state().run;
-    rc.STOREFLAG = true;
-    rc.ASC = text;
-    rc.RDTFILE = rates;
-    fuzzing::guarded([&rc] {
-        if (!io::openText(chan::LISTING, "RUN.OUT", io::TextOpen::CreateOrReplace)) return;
+    fuzzing::guarded([&] {
+        fuzzing::startFromLoaded(m);
+        fuzzing::writeFile("CALC.PRM", rest.substr(0, nl));
+        const std::string_view calc = nl < rest.size() ? rest.substr(nl + 1) : std::string_view();
+        fuzzing::writeFile(text ? "CALC0001.CDA" : "CALC0001.CDT", calc);
+        if (rates) fuzzing::writeFile("CALC0001.RDT", calc);
+        RunControl& rc = state().run;
+        rc.STOREFLAG = true;
+        rc.ASC = text;
+        rc.RDTFILE = rates;
         STOREC();
         PRNTC();
         io::close(chan::CALCFILE);

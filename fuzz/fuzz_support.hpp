@@ -64,6 +64,11 @@ inline std::vector<std::string_view> parts(const std::uint8_t* data, std::size_t
     return out;
 }
 
+// Whether run input text could name a file outside the scratch directory: a line the line reader
+// takes as an include names any file, and one with a directory could reach a device that never
+// ends (/dev/zero), which is no fault of the reader.
+inline bool reachesOutside(std::string_view input) { return input.find_first_of("/\\") != std::string_view::npos; }
+
 // Runs the body as the programs run: a stop or a fault report is a clear error and ends it; the
 // channels are closed after it either way.
 template <class F>

@@ -22,9 +22,7 @@ std::deque<std::string> keys;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view all(reinterpret_cast<const char*>(data), size);
-    // Include names stay in the scratch directory: a name with a directory could reach a device
-    // that never ends (/dev/zero), which is no fault of the reader.
-    if (size < 1 || all.find_first_of("/\\") != std::string_view::npos) return 0;
+    if (size < 1 || fuzzing::reachesOutside(all)) return 0;
     const fuzzing::InScratch here;
     const auto p = fuzzing::parts(data + 1, size - 1, 4);
     fuzzing::writeFile("RUN.INT", p[0]);

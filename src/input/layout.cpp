@@ -16,6 +16,21 @@ using detail::Node;
 
 constexpr int kMaxNumber = 32767;  // counts, widths, columns and scale factors
 constexpr int kMaxDepth = 32;      // bracket nesting
+// Items that one pass through a layout may work through, repeats counted: nested repeat counts
+// could otherwise ask for billions of skips on a line of at most kMaxRecord columns.
+constexpr long long kMaxPassItems = 65536;
+
+// The items of one pass through the nodes, repeats counted; anything above kMaxPassItems is
+// kMaxPassItems + 1.
+long long passItems(const std::vector<Node>& nodes) {
+    long long total = 0;
+    for (const Node& n : nodes) {
+        const long long one = n.op == Node::Op::Group ? passItems(n.body) : 1;
+        total += one * n.repeat;
+        if (total > kMaxPassItems) return kMaxPassItems + 1;
+    }
+    return total;
+}
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -31,6 +46,10 @@ public:
             ++i_;  // the outer brackets enclose the list; nothing but blanks follows them
             if (!list(out.top, 1, true)) return false;
         } else if (!list(out.top, 1, false)) {
+            return false;
+        }
+        if (passItems(out.top) > kMaxPassItems) {
+            error_ = "the repeat counts ask for more than " + std::to_string(kMaxPassItems) + " items in one pass";
             return false;
         }
         out.reversion = 0;

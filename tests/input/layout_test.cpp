@@ -249,6 +249,30 @@ TEST(LayoutParse, RunTimeTextsReportErrors) {
     for (const char* t : good) EXPECT_NE(kivo::fmt::parseLayout(t, &err), nullptr) << t << ": " << err;
 }
 
+// Items of one pass, repeats counted (nX and Tn are one item each): at most 65536, whatever the
+// nesting.
+TEST(LayoutParse, RepeatCountsAreBoundedOverTheirNesting) {
+    struct Case {
+        const char* layout;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"(F7.1,540(',',1P,E10.3))", true},        // 1 + 540 x 3
+        {"(32767X,32767X)", true},                 // 2
+        {"(16(4096(1X)))", true},                  // 65536
+        {"(2(2(2(8192(1X)))))", true},             // 65536 through four levels
+        {"(16(4096(1X)),F7.2)", false},            // 65537
+        {"(3(32767I1))", false},                   // 98301
+        {"(9999(9999(9999(1X,T1))),2F10.0)", false},
+    };
+    for (const Case& c : cases) {
+        std::string err;
+        const auto l = kivo::fmt::parseLayout(c.layout, &err);
+        EXPECT_EQ(l != nullptr, c.valid) << c.layout << ": " << err;
+        if (!c.valid) EXPECT_NE(err.find("more than 65536 items in one pass"), std::string::npos) << c.layout << ": " << err;
+    }
+}
+
 TEST(LayoutRead, RunTimeLayoutsThatCannotServeTheVariablesFail) {
     float a = 0;
     float b = 0;

@@ -119,6 +119,9 @@ TEST_F(Channels, LayoutDataLines) {
         {"a line that does not read is skipped", {}, {"FMT=(2F5.0)", "  abc    1", "    1    2"}, {{1, 2, U, U}}},
         {"an invalid layout skips every line", {}, {"FMT=(2Q5.0)", "    1    2"}, {}},
         {"a layout that cannot give two reals", {}, {"FMT=(A5)", "    1    2"}, {}},
+        // Nested repeats would move along the line 2 x 9999^3 times for each data line.
+        {"repeats beyond reason make an invalid layout", {},
+         {"FMT=(9999(9999(9999(1X,T1))),2F10.0)", "    1    2", "FMT=(2F5.0)", "    3    4"}, {{3, 4, U, U}}},
         {"a lone point ends the block", {}, {"FMT=(2F5.0)", "    1    2", ". ", "    3    4"}, {{1, 2, U, U}}},
         {"a point with more after it is data", {}, {"FMT=(2F5.0)", ".5   2"}, {{0.5F, 2, U, U}}},
     };
