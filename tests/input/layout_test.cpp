@@ -269,7 +269,9 @@ TEST(LayoutParse, RepeatCountsAreBoundedOverTheirNesting) {
         std::string err;
         const auto l = kivo::fmt::parseLayout(c.layout, &err);
         EXPECT_EQ(l != nullptr, c.valid) << c.layout << ": " << err;
-        if (!c.valid) EXPECT_NE(err.find("more than 65536 items in one pass"), std::string::npos) << c.layout << ": " << err;
+        if (!c.valid) {
+            EXPECT_NE(err.find("more than 65536 items in one pass"), std::string::npos) << c.layout << ": " << err;
+        }
     }
 }
 
