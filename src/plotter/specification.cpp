@@ -25,7 +25,6 @@ namespace spec {
 
 namespace {
 
-constexpr std::int16_t COLUMNS = 80;
 // More divisions than this make an axis of unreadable numbers; a larger count is lowered to it.
 constexpr std::int16_t MAXTICKS = 50;
 
