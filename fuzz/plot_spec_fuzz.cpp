@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         PlotState& s = state();
         s.sets.SLCH(s.sets.NSET) = s.data.NCH;
         s.sets.SLTXT(s.sets.NSET) = s.texts.NTXT;
-        if (s.reader.LYFUNCT > 0) FUNCTY(s.data.NDAT, s.data.DATA.column(2).data(), s.reader.YFUNCT, s.reader.LYFUNCT);
+        applyYFunction();
     });
     return 0;
 }
