@@ -26,8 +26,8 @@ constexpr float SIZE = 0.15F;   // markers and texts at size factor 1
 constexpr float PAGEMARGIN = -0.9F;  // 0.1 inch in from the page's left edge, left of the area's origin
 
 // Decimals of automatic tick numbers: by the largest magnitude on the axis, and more (up to the
-// four the axes show) while the numbers would not read the ticks' own values, as when a kept range
-// gives ticks 0.4542, 0.4636, ... that two decimals would show as 0.45, 0.46, ...
+// four the axes show) while the numbers would misread the ticks by a visible part of a division, as
+// when a kept range gives ticks 0.4542, 0.4636, ... that two decimals would show as 0.45, 0.46, ...
 std::int16_t autoDigits(float lo, float hi, float step) {
     const float m = std::max(std::fabs(lo), std::fabs(hi));
     std::int16_t d = m <= 0.001F ? 4 : m <= 0.01F ? 3 : 2;
@@ -35,7 +35,9 @@ std::int16_t autoDigits(float lo, float hi, float step) {
         const double scaled = static_cast<double>(v) * std::pow(10.0, d);
         return std::fabs(scaled - std::round(scaled)) <= 0.01;
     };
-    while (d < 4 && !(shown(lo) && shown(step))) ++d;
+    // A last digit worth at most 2 % of a division misreads no tick visibly.
+    const auto fineEnough = [&] { return std::pow(10.0, -d) <= 0.02 * std::fabs(static_cast<double>(step)); };
+    while (d < 4 && !(shown(lo) && shown(step)) && !fineEnough()) ++d;
     return d;
 }
 
