@@ -198,8 +198,6 @@ void KRT() {
     readSpecification();
     loadSources();
     if (s.data.NCH == 0) kivo::stopProgram(kExitNoData, "No data to plot.", kivo::StopText::Console);
-    s.sets.SLCH(s.sets.NSET) = s.data.NCH;
-    s.sets.SLTXT(s.sets.NSET) = s.texts.NTXT;
     if (s.reader.LYFUNCT > 0) applyYFunction();
     if (s.sets.NSET == 1) {
         c.CHOICE(1) = "ALL";

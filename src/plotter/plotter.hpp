@@ -51,7 +51,8 @@ void openPlotFile();
 // not chosen by typing its number.
 void answerSetNumber(int J);
 
-// Reads the whole specification from channel 1, which the main routine opened, and closes it.
+// Reads the whole specification from channel 1, which the main routine opened, and closes it;
+// the last set's channel and text ranges end where the reading ended.
 void readSpecification();
 // Reads one-character records of a text channel up to one that starts with the target (blank:
 // with "." or "#"), consuming it; status 0 found, -1 end of file.

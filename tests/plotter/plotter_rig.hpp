@@ -91,12 +91,7 @@ protected:
     int read(const Lines& spec) {
         writeTextFile("T.KRT", spec);
         EXPECT_TRUE(kivo::io::openText(chan::SPECIFICATION, "T.KRT", kivo::io::TextOpen::ReadExisting));
-        const int code = run(readSpecification);
-        // The main routine closes the last set after the reading.
-        SetTable& t = state().sets;
-        t.SLCH(t.NSET) = state().data.NCH;
-        t.SLTXT(t.NSET) = state().texts.NTXT;
-        return code;
+        return run(readSpecification);
     }
 
     // Reads the specification and calls the loader of each used source, as the main flow does;
