@@ -1,7 +1,6 @@
 // GETCAL: loads the channels of one calc data source of the specification into the plot data
 // table, from a calc data file or an entry of a calc collection file, found by calc number, relative
 // to CALC.PRM, or by run name through a calc list file.
-#include <bit>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -26,6 +25,7 @@ using kivo::PARSI4;
 using kivo::StopText;
 namespace io = kivo::io;
 namespace fmt = kivo::fmt;
+using loaders::int16At;
 using loaders::say;
 using loaders::trim;
 
@@ -169,29 +169,18 @@ ListResult readCalcList(Request& r, const Text<8>& runName, int nameLength, Text
     return result;
 }
 
-// ---- Plain byte access to collection files ----
-
-std::int16_t int16At(const std::uint8_t* b) { return static_cast<std::int16_t>(b[0] | (b[1] << 8)); }
-
-float realAt(const std::uint8_t* b) {
-    const std::uint32_t u = static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
-                            (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
-    return std::bit_cast<float>(u);
-}
-
 // ---- The calc's header ----
 
 enum class Header { Ok, HeadError, LabelError, NamesError, TooMany };
 
-// The channel count and names; a negative count is no count.
-Header takeNames(const std::uint8_t* names, std::int16_t count, std::size_t bytes, std::int16_t& nch) {
+// The channel count and the names from byte `at` of bytes on; a negative count is no count.
+Header takeNames(const std::vector<std::uint8_t>& bytes, std::size_t at, std::int16_t count, std::int16_t& nch) {
     if (count < 0) return Header::NamesError;
     if (count > MAXCCH) return Header::TooMany;
-    if (bytes < static_cast<std::size_t>(count) * NAME_BYTES) return Header::NamesError;
-    CalcLoadArea& a = state().load;
-    for (int i = 1; i <= count; ++i) {
-        a.CNAMES(i).assign(std::string_view(reinterpret_cast<const char*>(names) + (i - 1) * NAME_BYTES, NAME_BYTES));
-    }
+    if (bytes.size() - at < static_cast<std::size_t>(count) * NAME_BYTES) return Header::NamesError;
+    fmt::InList names;
+    names.add(state().load.CNAMES.slice(1, count));
+    io::RecordFile::decode(bytes, at, names);
     nch = count;
     return Header::Ok;
 }
@@ -205,7 +194,7 @@ Header calcFileHeader(std::int16_t& nch) {
     if (f.read(fmt::InList(label)) != fmt::ReadStatus::Ok) return Header::LabelError;
     std::vector<std::uint8_t> bytes;
     if (f.readRaw(bytes) != fmt::ReadStatus::Ok || bytes.size() < 2) return Header::NamesError;
-    return takeNames(bytes.data() + 2, int16At(bytes.data()), bytes.size() - 2, nch);
+    return takeNames(bytes, 2, int16At(bytes, 0), nch);
 }
 
 // All of bytes from the stream; false at the end of the file.
@@ -217,13 +206,13 @@ Header entryHeader(io::ByteStream& f, std::int32_t position, std::int16_t& nch) 
     if (position < 1 || !f.seek(position - 1L) || !readAll(f, std::span(bytes.data(), HEAD_BYTES)))
         return Header::HeadError;
     if (!readAll(f, bytes)) return Header::LabelError;
-    std::uint8_t count[2];
-    if (!readAll(f, count)) return Header::NamesError;
-    const std::int16_t n = int16At(count);
-    if (n < 0 || n > MAXCCH) return takeNames(nullptr, n, 0, nch);
+    bytes.resize(2);
+    if (!readAll(f, bytes)) return Header::NamesError;
+    const std::int16_t n = int16At(bytes, 0);
+    if (n < 0 || n > MAXCCH) return takeNames({}, 0, n, nch);
     bytes.resize(static_cast<std::size_t>(n) * NAME_BYTES);
     if (!readAll(f, bytes)) return Header::NamesError;
-    return takeNames(bytes.data(), n, bytes.size(), nch);
+    return takeNames(bytes, 0, n, nch);
 }
 
 // ---- Loading ----
@@ -374,9 +363,9 @@ void loadFromCollection(int J, Request& r, bool warn, float xfac, float yfac) {
     const auto next = [&](float& time, int nch) {
         bytes.resize(4 + 4 * static_cast<std::size_t>(nch));
         if (!readAll(f, bytes)) return false;
-        time = realAt(bytes.data());
-        CalcLoadArea& a = state().load;
-        for (int i = 1; i <= nch; ++i) a.VALUES(i) = realAt(bytes.data() + 4 * i);
+        fmt::InList record(time);
+        record.add(state().load.VALUES.slice(1, nch));
+        io::RecordFile::decode(bytes, 0, record);
         return true;
     };
     loadCalc(J, r, warn, xfac, yfac, header, next, [] { io::close(chan::LOADFILE); });

@@ -24,6 +24,7 @@
 namespace krt {
 
 using kivo::StopText;
+using loaders::int16At;
 using loaders::say;
 using loaders::trim;
 namespace io = kivo::io;
@@ -192,12 +193,6 @@ bool readRunParms(RunParms& p) {
 // The next record's bytes; false when there is none or it cannot be read.
 bool rawRecord(std::vector<std::uint8_t>& bytes) {
     return io::record(chan::LOADFILE).readRaw(bytes) == fmt::ReadStatus::Ok;
-}
-
-std::int16_t int16At(const std::vector<std::uint8_t>& bytes, std::size_t at) {
-    std::int16_t v = 0;
-    io::RecordFile::decode(bytes, at, fmt::InList(v));
-    return v;
 }
 
 // Record group 2 and record 3 hold nothing the plot needs; they are read past. False when the

@@ -1,11 +1,13 @@
 // What the two data loaders share: the directory keys of MODELING.PRM, their console lines, the
-// source channels' factors and the scan of words that ";" also separates.
+// source channels' factors, the scan of words that ";" also separates and the integers of raw
+// records.
 #pragma once
 
 #include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "input/channels.hpp"
 #include "plotter/records.hpp"
@@ -30,6 +32,9 @@ void say(const A&... a) {
 
 // Without trailing blanks.
 std::string trim(std::string_view s);
+
+// The 16-bit integer at byte offset `at` of a record read raw; 0 where the record is shorter.
+std::int16_t int16At(const std::vector<std::uint8_t>& bytes, std::size_t at);
 
 // Scans the first length characters of text for at most n words, with ";" separating as the
 // comma and blanks do; the comma alone separates again afterwards, for the other readers.
