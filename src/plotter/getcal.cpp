@@ -253,7 +253,7 @@ int matchChannels(int J, std::int16_t nch, const Request& r, bool warn, UsedChan
 // Reads the data records into spaced blocks of the plot data table and appends them. `next`
 // reads one record's time and nch values into the work area; false at the end of the data.
 void loadRecords(const Request& r, int nch, int nused, UsedChannels& used, float xfac, float yfac,
-                 const std::function<bool(float&, int)>& next, const std::function<void()>& closeFile) {
+                 const std::function<bool(float&, int)>& next) {
     PlotState& s = state();
     PlotDataTable& d = s.data;
     const CalcLoadArea& a = s.load;
@@ -263,7 +263,7 @@ void loadRecords(const Request& r, int nch, int nused, UsedChannels& used, float
     while (next(time, nch) && time >= END_TIME) {
         const int p = n + 1;
         if (p > room) {
-            closeFile();
+            io::close(chan::LOADFILE);
             say("Can't read all time data for calc ", fileWord(r));
             say("INCREASE MAXDAT");
             inputStop({}, StopText::None);
@@ -279,7 +279,7 @@ void loadRecords(const Request& r, int nch, int nused, UsedChannels& used, float
         }
         n = p;
     }
-    closeFile();
+    io::close(chan::LOADFILE);
     if (n == 0) {
         say("No data in file for calc ", fileWord(r));
         return;
@@ -305,17 +305,17 @@ void loadRecords(const Request& r, int nch, int nused, UsedChannels& used, float
 
 // Header, channel matching and data of the opened calc; the file is closed on every way out.
 void loadCalc(int J, const Request& r, bool warn, float xfac, float yfac, const std::function<Header(std::int16_t&)>& header,
-              const std::function<bool(float&, int)>& next, const std::function<void()>& closeFile) {
+              const std::function<bool(float&, int)>& next) {
     std::int16_t nch = 0;
     switch (header(nch)) {
         case Header::Ok: break;
-        case Header::HeadError: closeFile(); return readFailure(r, "ERROR IN READING HEADER DATA");
-        case Header::LabelError: closeFile(); return readFailure(r, "ERROR IN READING LABEL");
-        case Header::NamesError: closeFile(); return readFailure(r, "ERROR IN READING NAMES");
+        case Header::HeadError: io::close(chan::LOADFILE); return readFailure(r, "ERROR IN READING HEADER DATA");
+        case Header::LabelError: io::close(chan::LOADFILE); return readFailure(r, "ERROR IN READING LABEL");
+        case Header::NamesError: io::close(chan::LOADFILE); return readFailure(r, "ERROR IN READING NAMES");
         case Header::TooMany:
             // Files with the integrated rates can hold more channels than a plot takes: this
             // source is skipped, the rest of the plot goes on.
-            closeFile();
+            io::close(chan::LOADFILE);
             say("Too many channels for calc ", fileWord(r));
             say("INCREASE MAXCCH IN GETCAL");
             return;
@@ -323,11 +323,11 @@ void loadCalc(int J, const Request& r, bool warn, float xfac, float yfac, const 
     UsedChannels used;
     const int nused = matchChannels(J, nch, r, warn, used);
     if (nused <= 0) {
-        closeFile();
+        io::close(chan::LOADFILE);
         if (nused == 0 && warn) say("No references to calc ", fileWord(r));
         return;
     }
-    loadRecords(r, nch, nused, used, xfac, yfac, next, closeFile);
+    loadRecords(r, nch, nused, used, xfac, yfac, next);
 }
 
 void loadFromCalcFile(int J, Request& r, bool warn, float xfac, float yfac) {
@@ -348,7 +348,7 @@ void loadFromCalcFile(int J, Request& r, bool warn, float xfac, float yfac) {
         const std::span<float> values(state().load.VALUES.data(), static_cast<std::size_t>(nch));
         return io::record(chan::LOADFILE).read(fmt::InList(time, values)) == fmt::ReadStatus::Ok;
     };
-    loadCalc(J, r, warn, xfac, yfac, calcFileHeader, next, [] { io::close(chan::LOADFILE); });
+    loadCalc(J, r, warn, xfac, yfac, calcFileHeader, next);
 }
 
 void loadFromCollection(int J, Request& r, bool warn, float xfac, float yfac) {
@@ -368,7 +368,7 @@ void loadFromCollection(int J, Request& r, bool warn, float xfac, float yfac) {
         io::RecordFile::decode(bytes, 0, record);
         return true;
     };
-    loadCalc(J, r, warn, xfac, yfac, header, next, [] { io::close(chan::LOADFILE); });
+    loadCalc(J, r, warn, xfac, yfac, header, next);
 }
 
 // The calc number of CALC.PRM added to a relative one; false when there is none (reported).
