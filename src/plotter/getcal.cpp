@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "input/calc_names.hpp"
 #include "input/channels.hpp"
 #include "input/layout.hpp"
 #include "input/parse.hpp"
@@ -331,16 +332,16 @@ void loadCalc(int J, const Request& r, bool warn, float xfac, float yfac, const 
 }
 
 void loadFromCalcFile(int J, Request& r, bool warn, float xfac, float yfac) {
-    const std::string digits = fmt::format("(I5)", fmt::OutList(r.calcNo % 10000 + 10000)).front().substr(1);
+    // Only calc numbers 1 to 9999 come this far: GETCAL refuses the others.
     const std::string dir = trim(r.currentDir.view());
     bool opened = false;
     // A list of its own may keep its calcs in a folder of its name.
     if (!r.byNumber && !r.defaultList) {
-        r.path = dir + trim(loader().listName.view()) + "\\CALC" + digits + ".CDT";
+        r.path = kivo::calcFileBase(dir + trim(loader().listName.view()) + "\\", r.calcNo) + ".CDT";
         opened = io::openRecord(chan::LOADFILE, r.path, io::RecordOpen::ReadExisting);
     }
     if (!opened) {
-        r.path = dir + "CALC" + digits + ".CDT";
+        r.path = kivo::calcFileBase(dir, r.calcNo) + ".CDT";
         opened = io::openRecord(chan::LOADFILE, r.path, io::RecordOpen::ReadExisting);
     }
     if (!opened) return openFailure(r, warn, r.path);
@@ -373,7 +374,7 @@ void loadFromCollection(int J, Request& r, bool warn, float xfac, float yfac) {
 
 // The calc number of CALC.PRM added to a relative one; false when there is none (reported).
 bool addLastCalc(Request& r, bool warn) {
-    const std::string path = trim(loader().calcDir.view()) + "CALC.PRM";
+    const std::string path = kivo::calcPrmName(trim(loader().calcDir.view()));
     if (!io::fileExists(path) || !io::openText(chan::LOADFILE, path, io::TextOpen::ReadExisting)) {
         openFailure(r, warn, path);
         return false;
