@@ -235,4 +235,11 @@ std::vector<std::string> regroupArguments(int argc, const char* const* argv) {
     return out;
 }
 
+void takeArguments(int argc, const char* const* argv) {
+    std::vector<std::string> words = regroupArguments(argc, argv);
+    std::vector<char*> tail{const_cast<char*>(argv[0])};  // the program's name, which the tail leaves out
+    for (std::string& w : words) tail.push_back(w.data());
+    kivo::platform::setCommandTail(static_cast<int>(tail.size()), tail.data());
+}
+
 }  // namespace krt

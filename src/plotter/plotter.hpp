@@ -30,6 +30,8 @@ int runKRT();
 // The program's arguments, those with blanks in them (and empty ones) quoted again: the shell took
 // away the quotes that made a device group such as "hpgl d 2" one word of the command line.
 std::vector<std::string> regroupArguments(int argc, const char* const* argv);
+// The program's arguments, regrouped, as the command tail that KRT reads.
+void takeArguments(int argc, const char* const* argv);
 
 // UPPER: a character code of 97 or more lowered by 32 in place; the character of that code.
 char UPPER(std::int16_t& I);
