@@ -132,18 +132,6 @@ void readCommandLine() {
     s.title.clear();
 }
 
-void loadSources() {
-    PlotState& s = state();
-    for (int J = 1; J <= s.sources.NSRC; ++J) {
-        if (!s.sources.SRCUSED(J)) continue;
-        if (s.sources.SRCTYPE(J) == 1) {
-            GETCAL(J, s.sources.SRCFILE(J), s.reader.WARN, s.reader.XFAC, s.reader.YFAC);
-        } else if (s.sources.SRCTYPE(J) == 2) {
-            GETTLM(J, s.sources.SRCFILE(J), s.reader.WARN, s.reader.XFAC, s.reader.YFAC);
-        }
-    }
-}
-
 }  // namespace
 
 char UPPER(std::int16_t& I) {
@@ -155,6 +143,18 @@ const Device& deviceCodes(int DEVICE) {
     for (const DeviceWord& d : kDeviceWords)
         if (d.device.DEVICE == DEVICE) return d.device;
     kivo::internalFault("no device number " + std::to_string(DEVICE));
+}
+
+void loadSources() {
+    PlotState& s = state();
+    for (int J = 1; J <= s.sources.NSRC; ++J) {
+        if (!s.sources.SRCUSED(J)) continue;
+        if (s.sources.SRCTYPE(J) == 1) {
+            GETCAL(J, s.sources.SRCFILE(J), s.reader.WARN, s.reader.XFAC, s.reader.YFAC);
+        } else if (s.sources.SRCTYPE(J) == 2) {
+            GETTLM(J, s.sources.SRCFILE(J), s.reader.WARN, s.reader.XFAC, s.reader.YFAC);
+        }
+    }
 }
 
 void inputStop(std::string_view text, kivo::StopText where) { kivo::stopProgram(kExitInputStop, text, where); }

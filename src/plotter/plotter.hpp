@@ -60,6 +60,8 @@ void readSpecification();
 // with "." or "#"), consuming it; status 0 found, -1 end of file.
 void SKIPREC(int channel, char target, std::int16_t& status);
 
+// Calls the loader of each data source that a channel uses, in the order of the sources.
+void loadSources();
 // The loaders: data source J with its file word, the warning flag and the global factors.
 void GETCAL(int J, const Text<40>& file, bool warn, float xfac, float yfac);
 // Back to a new run's state: the next GETCAL reads MODELING.PRM again.

@@ -98,15 +98,7 @@ protected:
     // the exit code of a stop, or -1.
     int load(const Lines& spec) {
         const int code = read(spec);
-        if (code != -1) return code;
-        const PlotState& s = state();
-        for (int j = 1; j <= s.sources.NSRC; ++j) {
-            if (!s.sources.SRCUSED(j)) continue;
-            const auto loader = s.sources.SRCTYPE(j) == 1 ? GETCAL : GETTLM;
-            const int c = run([&] { loader(j, s.sources.SRCFILE(j), s.reader.WARN, s.reader.XFAC, s.reader.YFAC); });
-            if (c != -1) return c;
-        }
-        return -1;
+        return code != -1 ? code : run(loadSources);
     }
     // The console lines written so far (the carriage control already acted on).
     Lines console() const { return screenLines(console_); }
