@@ -38,8 +38,6 @@ YFunction functionNamed(const Text<60>& NAME, int N) {
     return nullptr;
 }
 
-bool isData(float v) { return v > DATA_THRESHOLD; }
-
 // FUNCTY's checks: the function for NPT values that the first N characters of NAME name. Null for
 // no name, and with its message for a count out of range or a name of no function.
 YFunction chosenFunction(int NPT, const Text<60>& NAME, int N) {
