@@ -27,7 +27,6 @@ using kivo::StopText;
 namespace io = kivo::io;
 namespace fmt = kivo::fmt;
 using loaders::int16At;
-using loaders::say;
 using loaders::trim;
 
 namespace {

@@ -25,7 +25,6 @@ namespace krt {
 
 using kivo::StopText;
 using loaders::int16At;
-using loaders::say;
 using loaders::trim;
 namespace io = kivo::io;
 namespace fmt = kivo::fmt;

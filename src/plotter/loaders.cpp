@@ -1,6 +1,7 @@
 // The helpers that the calc data loader and the measured-run loader share.
 #include "plotter/loaders.hpp"
 
+#include "input/channels.hpp"
 #include "input/parse.hpp"
 #include "input/recordfile.hpp"
 #include "plotter/channel_roles.hpp"

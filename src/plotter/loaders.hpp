@@ -1,6 +1,5 @@
-// What the two data loaders share: the directory keys of MODELING.PRM, their console lines, the
-// source channels' factors, the scan of words that ";" also separates and the integers of raw
-// records.
+// What the two data loaders share: the directory keys of MODELING.PRM, the source channels'
+// factors, the scan of words that ";" also separates and the integers of raw records.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "input/channels.hpp"
 #include "plotter/records.hpp"
 
 namespace krt::loaders {
@@ -23,12 +21,6 @@ struct DirectoryKey {
 // Reads MODELING.PRM of the current directory (created empty when missing): each key's value is
 // columns 5-64 of the last line that starts with it, ".\" when none does or the value is blank.
 void readDirectoryKeys(std::initializer_list<DirectoryKey> keys);
-
-// The loaders' messages: one free-format console line each.
-template <class... A>
-void say(const A&... a) {
-    kivo::io::console().writeFree(a...);
-}
 
 // Without trailing blanks.
 std::string trim(std::string_view s);

@@ -23,8 +23,6 @@ void widen(float& lo, float& hi, float v) {
     if (hi == UNDEF || v > hi) hi = v;
 }
 
-void say(const char* text) { kivo::io::console().writeFree(text); }
-
 // The cross-axis words met: an X of YMA or YMI, a Y of XMA or XMI.
 struct CrossWords {
     bool xIsYMA = false, xIsYMI = false, yIsXMA = false, yIsXMI = false;

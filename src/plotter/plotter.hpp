@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "input/channels.hpp"
 #include "input/stop.hpp"
 #include "plotter/records.hpp"
 
@@ -22,6 +23,11 @@ constexpr int kExitInputStop = 6;        // a limit ("INCREASE ...") or input ou
 
 // Ends the run on a limit or an order error of the input, with its text.
 [[noreturn]] void inputStop(std::string_view text, kivo::StopText where);
+// A message: one free-format console line of the items.
+template <class... A>
+void say(const A&... a) {
+    kivo::io::console().writeFree(a...);
+}
 
 // The main routine: command line, specification, loading, Y function, selection and plotting.
 void KRT();
