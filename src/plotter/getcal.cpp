@@ -332,7 +332,7 @@ void loadCalc(int J, const Request& r, bool warn, float xfac, float yfac, const 
 
 void loadFromCalcFile(int J, Request& r, bool warn, float xfac, float yfac) {
     // Only calc numbers 1 to 9999 come this far: GETCAL refuses the others.
-    const std::string dir = trim(r.currentDir.view());
+    const std::string dir(r.currentDir.trimmed());
     bool opened = false;
     // A list of its own may keep its calcs in a folder of its name.
     if (!r.byNumber && !r.defaultList) {
@@ -373,7 +373,7 @@ void loadFromCollection(int J, Request& r, bool warn, float xfac, float yfac) {
 
 // The calc number of CALC.PRM added to a relative one; false when there is none (reported).
 bool addLastCalc(Request& r, bool warn) {
-    const std::string path = kivo::calcPrmName(trim(loader().calcDir.view()));
+    const std::string path = kivo::calcPrmName(loader().calcDir.trimmed());
     if (!io::fileExists(path) || !io::openText(chan::LOADFILE, path, io::TextOpen::ReadExisting)) {
         openFailure(r, warn, path);
         return false;

@@ -472,7 +472,7 @@ void GETTLM(int J, const Text<40>& file, bool warn, float xfac, float yfac) {
     if (file.at(1) == ' ') return;
     Load l;
     l.J = J;
-    l.fileWord = trim(file.view());
+    l.fileWord = file.trimmed();
     l.warn = warn;
     l.xfac = xfac;
     l.yfac = yfac;
