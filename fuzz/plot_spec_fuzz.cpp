@@ -1,6 +1,6 @@
 // Fuzz target of KRT's plot-specification reader: a fuzzed .KRT file read on channel 1 as the main
 // routine opens it (title, header keywords, data sources, sets, TEXT items, channel lines and
-// their inline data blocks), the last set closed, and the Y function it names applied to the
+// their inline data blocks, the last set closed), and the Y function it names applied to the
 // points read. The input: the specification file.
 #include <cstddef>
 #include <cstdint>
@@ -20,9 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kivo::fuzzing::guarded([] {
         if (!kivo::io::openText(chan::SPECIFICATION, "T.KRT", kivo::io::TextOpen::ReadExisting)) return;
         readSpecification();
-        PlotState& s = state();
-        s.sets.SLCH(s.sets.NSET) = s.data.NCH;
-        s.sets.SLTXT(s.sets.NSET) = s.texts.NTXT;
         applyYFunction();
     });
     return 0;

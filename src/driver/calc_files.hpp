@@ -1,23 +1,21 @@
 // What the writers and readers of the stored files share: the names of CALC.PRM (STOREC, INTEND) and
-// of the calc files (STOREC, RDVCO, GETCAL), and the column layout of the run's CSV file (its
-// heading by CSVFILE, its lines by PRNTC).
+// of the calc files (STOREC, RDVCO, GETCAL) in the CAL= directory, and the column layout of the
+// run's CSV file (its heading by CSVFILE, its lines by PRNTC).
 #pragma once
 
 #include <algorithm>
 #include <string>
 
+#include "input/calc_names.hpp"
 #include "model/records.hpp"
 
 namespace kivo {
 
-// CALC.PRM, the last calc number given out, in the CAL= directory.
-inline std::string calcPrmName(const FileNames& f) { return std::string(f.CALDIR.trimmed()) + "CALC.PRM"; }
+// CALC.PRM in the CAL= directory.
+inline std::string calcPrmName(const FileNames& f) { return calcPrmName(f.CALDIR.trimmed()); }
 
-// The calc files of calc number n (1 to 9999) without their extension: the CAL= directory, "CALC"
-// and the number in four digits (calc 23 is CALC0023).
-inline std::string calcFileBase(const FileNames& f, int n) {
-    return std::string(f.CALDIR.trimmed()) + "CALC" + std::to_string(n + 10000).substr(1);
-}
+// The calc files of calc number n (1 to 9999) in the CAL= directory, without their extension.
+inline std::string calcFileBase(const FileNames& f, int n) { return calcFileBase(f.CALDIR.trimmed(), n); }
 
 // One repeat for every column a model can have (species and integrated rates), so that a line
 // never breaks in two however large the model is.

@@ -1,7 +1,6 @@
 // GETCAL: loads the channels of one calc data source of the specification into the plot data
 // table, from a calc data file or an entry of a calc collection file, found by calc number, relative
 // to CALC.PRM, or by run name through a calc list file.
-#include <bit>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -9,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "input/calc_names.hpp"
 #include "input/channels.hpp"
 #include "input/layout.hpp"
 #include "input/parse.hpp"
@@ -26,7 +26,7 @@ using kivo::PARSI4;
 using kivo::StopText;
 namespace io = kivo::io;
 namespace fmt = kivo::fmt;
-using loaders::say;
+using loaders::int16At;
 using loaders::trim;
 
 namespace {
@@ -169,29 +169,18 @@ ListResult readCalcList(Request& r, const Text<8>& runName, int nameLength, Text
     return result;
 }
 
-// ---- Plain byte access to collection files ----
-
-std::int16_t int16At(const std::uint8_t* b) { return static_cast<std::int16_t>(b[0] | (b[1] << 8)); }
-
-float realAt(const std::uint8_t* b) {
-    const std::uint32_t u = static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
-                            (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
-    return std::bit_cast<float>(u);
-}
-
 // ---- The calc's header ----
 
 enum class Header { Ok, HeadError, LabelError, NamesError, TooMany };
 
-// The channel count and names; a negative count is no count.
-Header takeNames(const std::uint8_t* names, std::int16_t count, std::size_t bytes, std::int16_t& nch) {
+// The channel count and the names from byte `at` of bytes on; a negative count is no count.
+Header takeNames(const std::vector<std::uint8_t>& bytes, std::size_t at, std::int16_t count, std::int16_t& nch) {
     if (count < 0) return Header::NamesError;
     if (count > MAXCCH) return Header::TooMany;
-    if (bytes < static_cast<std::size_t>(count) * NAME_BYTES) return Header::NamesError;
-    CalcLoadArea& a = state().load;
-    for (int i = 1; i <= count; ++i) {
-        a.CNAMES(i).assign(std::string_view(reinterpret_cast<const char*>(names) + (i - 1) * NAME_BYTES, NAME_BYTES));
-    }
+    if (bytes.size() - at < static_cast<std::size_t>(count) * NAME_BYTES) return Header::NamesError;
+    fmt::InList names;
+    names.add(state().load.CNAMES.slice(1, count));
+    io::RecordFile::decode(bytes, at, names);
     nch = count;
     return Header::Ok;
 }
@@ -205,7 +194,7 @@ Header calcFileHeader(std::int16_t& nch) {
     if (f.read(fmt::InList(label)) != fmt::ReadStatus::Ok) return Header::LabelError;
     std::vector<std::uint8_t> bytes;
     if (f.readRaw(bytes) != fmt::ReadStatus::Ok || bytes.size() < 2) return Header::NamesError;
-    return takeNames(bytes.data() + 2, int16At(bytes.data()), bytes.size() - 2, nch);
+    return takeNames(bytes, 2, int16At(bytes, 0), nch);
 }
 
 // All of bytes from the stream; false at the end of the file.
@@ -217,13 +206,13 @@ Header entryHeader(io::ByteStream& f, std::int32_t position, std::int16_t& nch) 
     if (position < 1 || !f.seek(position - 1L) || !readAll(f, std::span(bytes.data(), HEAD_BYTES)))
         return Header::HeadError;
     if (!readAll(f, bytes)) return Header::LabelError;
-    std::uint8_t count[2];
-    if (!readAll(f, count)) return Header::NamesError;
-    const std::int16_t n = int16At(count);
-    if (n < 0 || n > MAXCCH) return takeNames(nullptr, n, 0, nch);
+    bytes.resize(2);
+    if (!readAll(f, bytes)) return Header::NamesError;
+    const std::int16_t n = int16At(bytes, 0);
+    if (n < 0 || n > MAXCCH) return takeNames({}, 0, n, nch);
     bytes.resize(static_cast<std::size_t>(n) * NAME_BYTES);
     if (!readAll(f, bytes)) return Header::NamesError;
-    return takeNames(bytes.data(), n, bytes.size(), nch);
+    return takeNames(bytes, 0, n, nch);
 }
 
 // ---- Loading ----
@@ -264,7 +253,7 @@ int matchChannels(int J, std::int16_t nch, const Request& r, bool warn, UsedChan
 // Reads the data records into spaced blocks of the plot data table and appends them. `next`
 // reads one record's time and nch values into the work area; false at the end of the data.
 void loadRecords(const Request& r, int nch, int nused, UsedChannels& used, float xfac, float yfac,
-                 const std::function<bool(float&, int)>& next, const std::function<void()>& closeFile) {
+                 const std::function<bool(float&, int)>& next) {
     PlotState& s = state();
     PlotDataTable& d = s.data;
     const CalcLoadArea& a = s.load;
@@ -274,7 +263,7 @@ void loadRecords(const Request& r, int nch, int nused, UsedChannels& used, float
     while (next(time, nch) && time >= END_TIME) {
         const int p = n + 1;
         if (p > room) {
-            closeFile();
+            io::close(chan::LOADFILE);
             say("Can't read all time data for calc ", fileWord(r));
             say("INCREASE MAXDAT");
             inputStop({}, StopText::None);
@@ -290,7 +279,7 @@ void loadRecords(const Request& r, int nch, int nused, UsedChannels& used, float
         }
         n = p;
     }
-    closeFile();
+    io::close(chan::LOADFILE);
     if (n == 0) {
         say("No data in file for calc ", fileWord(r));
         return;
@@ -316,17 +305,17 @@ void loadRecords(const Request& r, int nch, int nused, UsedChannels& used, float
 
 // Header, channel matching and data of the opened calc; the file is closed on every way out.
 void loadCalc(int J, const Request& r, bool warn, float xfac, float yfac, const std::function<Header(std::int16_t&)>& header,
-              const std::function<bool(float&, int)>& next, const std::function<void()>& closeFile) {
+              const std::function<bool(float&, int)>& next) {
     std::int16_t nch = 0;
     switch (header(nch)) {
         case Header::Ok: break;
-        case Header::HeadError: closeFile(); return readFailure(r, "ERROR IN READING HEADER DATA");
-        case Header::LabelError: closeFile(); return readFailure(r, "ERROR IN READING LABEL");
-        case Header::NamesError: closeFile(); return readFailure(r, "ERROR IN READING NAMES");
+        case Header::HeadError: io::close(chan::LOADFILE); return readFailure(r, "ERROR IN READING HEADER DATA");
+        case Header::LabelError: io::close(chan::LOADFILE); return readFailure(r, "ERROR IN READING LABEL");
+        case Header::NamesError: io::close(chan::LOADFILE); return readFailure(r, "ERROR IN READING NAMES");
         case Header::TooMany:
             // Files with the integrated rates can hold more channels than a plot takes: this
             // source is skipped, the rest of the plot goes on.
-            closeFile();
+            io::close(chan::LOADFILE);
             say("Too many channels for calc ", fileWord(r));
             say("INCREASE MAXCCH IN GETCAL");
             return;
@@ -334,24 +323,24 @@ void loadCalc(int J, const Request& r, bool warn, float xfac, float yfac, const 
     UsedChannels used;
     const int nused = matchChannels(J, nch, r, warn, used);
     if (nused <= 0) {
-        closeFile();
+        io::close(chan::LOADFILE);
         if (nused == 0 && warn) say("No references to calc ", fileWord(r));
         return;
     }
-    loadRecords(r, nch, nused, used, xfac, yfac, next, closeFile);
+    loadRecords(r, nch, nused, used, xfac, yfac, next);
 }
 
 void loadFromCalcFile(int J, Request& r, bool warn, float xfac, float yfac) {
-    const std::string digits = fmt::format("(I5)", fmt::OutList(r.calcNo % 10000 + 10000)).front().substr(1);
-    const std::string dir = trim(r.currentDir.view());
+    // Only calc numbers 1 to 9999 come this far: GETCAL refuses the others.
+    const std::string dir(r.currentDir.trimmed());
     bool opened = false;
     // A list of its own may keep its calcs in a folder of its name.
     if (!r.byNumber && !r.defaultList) {
-        r.path = dir + trim(loader().listName.view()) + "\\CALC" + digits + ".CDT";
+        r.path = kivo::calcFileBase(dir + trim(loader().listName.view()) + "\\", r.calcNo) + ".CDT";
         opened = io::openRecord(chan::LOADFILE, r.path, io::RecordOpen::ReadExisting);
     }
     if (!opened) {
-        r.path = dir + "CALC" + digits + ".CDT";
+        r.path = kivo::calcFileBase(dir, r.calcNo) + ".CDT";
         opened = io::openRecord(chan::LOADFILE, r.path, io::RecordOpen::ReadExisting);
     }
     if (!opened) return openFailure(r, warn, r.path);
@@ -359,7 +348,7 @@ void loadFromCalcFile(int J, Request& r, bool warn, float xfac, float yfac) {
         const std::span<float> values(state().load.VALUES.data(), static_cast<std::size_t>(nch));
         return io::record(chan::LOADFILE).read(fmt::InList(time, values)) == fmt::ReadStatus::Ok;
     };
-    loadCalc(J, r, warn, xfac, yfac, calcFileHeader, next, [] { io::close(chan::LOADFILE); });
+    loadCalc(J, r, warn, xfac, yfac, calcFileHeader, next);
 }
 
 void loadFromCollection(int J, Request& r, bool warn, float xfac, float yfac) {
@@ -374,17 +363,17 @@ void loadFromCollection(int J, Request& r, bool warn, float xfac, float yfac) {
     const auto next = [&](float& time, int nch) {
         bytes.resize(4 + 4 * static_cast<std::size_t>(nch));
         if (!readAll(f, bytes)) return false;
-        time = realAt(bytes.data());
-        CalcLoadArea& a = state().load;
-        for (int i = 1; i <= nch; ++i) a.VALUES(i) = realAt(bytes.data() + 4 * i);
+        fmt::InList record(time);
+        record.add(state().load.VALUES.slice(1, nch));
+        io::RecordFile::decode(bytes, 0, record);
         return true;
     };
-    loadCalc(J, r, warn, xfac, yfac, header, next, [] { io::close(chan::LOADFILE); });
+    loadCalc(J, r, warn, xfac, yfac, header, next);
 }
 
 // The calc number of CALC.PRM added to a relative one; false when there is none (reported).
 bool addLastCalc(Request& r, bool warn) {
-    const std::string path = trim(loader().calcDir.view()) + "CALC.PRM";
+    const std::string path = kivo::calcPrmName(loader().calcDir.trimmed());
     if (!io::fileExists(path) || !io::openText(chan::LOADFILE, path, io::TextOpen::ReadExisting)) {
         openFailure(r, warn, path);
         return false;

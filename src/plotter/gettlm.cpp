@@ -24,7 +24,7 @@
 namespace krt {
 
 using kivo::StopText;
-using loaders::say;
+using loaders::int16At;
 using loaders::trim;
 namespace io = kivo::io;
 namespace fmt = kivo::fmt;
@@ -192,12 +192,6 @@ bool readRunParms(RunParms& p) {
 // The next record's bytes; false when there is none or it cannot be read.
 bool rawRecord(std::vector<std::uint8_t>& bytes) {
     return io::record(chan::LOADFILE).readRaw(bytes) == fmt::ReadStatus::Ok;
-}
-
-std::int16_t int16At(const std::vector<std::uint8_t>& bytes, std::size_t at) {
-    std::int16_t v = 0;
-    io::RecordFile::decode(bytes, at, fmt::InList(v));
-    return v;
 }
 
 // Record group 2 and record 3 hold nothing the plot needs; they are read past. False when the
@@ -478,7 +472,7 @@ void GETTLM(int J, const Text<40>& file, bool warn, float xfac, float yfac) {
     if (file.at(1) == ' ') return;
     Load l;
     l.J = J;
-    l.fileWord = trim(file.view());
+    l.fileWord = file.trimmed();
     l.warn = warn;
     l.xfac = xfac;
     l.yfac = yfac;

@@ -132,18 +132,6 @@ void readCommandLine() {
     s.title.clear();
 }
 
-void loadSources() {
-    PlotState& s = state();
-    for (int J = 1; J <= s.sources.NSRC; ++J) {
-        if (!s.sources.SRCUSED(J)) continue;
-        if (s.sources.SRCTYPE(J) == 1) {
-            GETCAL(J, s.sources.SRCFILE(J), s.reader.WARN, s.reader.XFAC, s.reader.YFAC);
-        } else if (s.sources.SRCTYPE(J) == 2) {
-            GETTLM(J, s.sources.SRCFILE(J), s.reader.WARN, s.reader.XFAC, s.reader.YFAC);
-        }
-    }
-}
-
 }  // namespace
 
 char UPPER(std::int16_t& I) {
@@ -155,6 +143,18 @@ const Device& deviceCodes(int DEVICE) {
     for (const DeviceWord& d : kDeviceWords)
         if (d.device.DEVICE == DEVICE) return d.device;
     kivo::internalFault("no device number " + std::to_string(DEVICE));
+}
+
+void loadSources() {
+    PlotState& s = state();
+    for (int J = 1; J <= s.sources.NSRC; ++J) {
+        if (!s.sources.SRCUSED(J)) continue;
+        if (s.sources.SRCTYPE(J) == 1) {
+            GETCAL(J, s.sources.SRCFILE(J), s.reader.WARN, s.reader.XFAC, s.reader.YFAC);
+        } else if (s.sources.SRCTYPE(J) == 2) {
+            GETTLM(J, s.sources.SRCFILE(J), s.reader.WARN, s.reader.XFAC, s.reader.YFAC);
+        }
+    }
 }
 
 void inputStop(std::string_view text, kivo::StopText where) { kivo::stopProgram(kExitInputStop, text, where); }
@@ -198,8 +198,6 @@ void KRT() {
     readSpecification();
     loadSources();
     if (s.data.NCH == 0) kivo::stopProgram(kExitNoData, "No data to plot.", kivo::StopText::Console);
-    s.sets.SLCH(s.sets.NSET) = s.data.NCH;
-    s.sets.SLTXT(s.sets.NSET) = s.texts.NTXT;
     if (s.reader.LYFUNCT > 0) applyYFunction();
     if (s.sets.NSET == 1) {
         c.CHOICE(1) = "ALL";
@@ -235,6 +233,13 @@ std::vector<std::string> regroupArguments(int argc, const char* const* argv) {
         out.push_back(a);
     }
     return out;
+}
+
+void takeArguments(int argc, const char* const* argv) {
+    std::vector<std::string> words = regroupArguments(argc, argv);
+    std::vector<char*> tail{const_cast<char*>(argv[0])};  // the program's name, which the tail leaves out
+    for (std::string& w : words) tail.push_back(w.data());
+    kivo::platform::setCommandTail(static_cast<int>(tail.size()), tail.data());
 }
 
 }  // namespace krt

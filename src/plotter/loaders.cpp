@@ -1,7 +1,9 @@
 // The helpers that the calc data loader and the measured-run loader share.
 #include "plotter/loaders.hpp"
 
+#include "input/channels.hpp"
 #include "input/parse.hpp"
+#include "input/recordfile.hpp"
 #include "plotter/channel_roles.hpp"
 
 namespace krt::loaders {
@@ -26,6 +28,12 @@ void readDirectoryKeys(std::initializer_list<DirectoryKey> keys) {
 std::string trim(std::string_view s) {
     const std::size_t end = s.find_last_not_of(' ');
     return end == std::string_view::npos ? std::string() : std::string(s.substr(0, end + 1));
+}
+
+std::int16_t int16At(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+    std::int16_t v = 0;
+    io::RecordFile::decode(bytes, at, kivo::fmt::InList(v));
+    return v;
 }
 
 void scanWords(std::int16_t n, std::string_view text, std::int16_t length) {

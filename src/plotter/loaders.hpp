@@ -1,13 +1,13 @@
-// What the two data loaders share: the directory keys of MODELING.PRM, their console lines, the
-// source channels' factors and the scan of words that ";" also separates.
+// What the two data loaders share: the directory keys of MODELING.PRM, the source channels'
+// factors, the scan of words that ";" also separates and the integers of raw records.
 #pragma once
 
 #include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "input/channels.hpp"
 #include "plotter/records.hpp"
 
 namespace krt::loaders {
@@ -22,14 +22,11 @@ struct DirectoryKey {
 // columns 5-64 of the last line that starts with it, ".\" when none does or the value is blank.
 void readDirectoryKeys(std::initializer_list<DirectoryKey> keys);
 
-// The loaders' messages: one free-format console line each.
-template <class... A>
-void say(const A&... a) {
-    kivo::io::console().writeFree(a...);
-}
-
 // Without trailing blanks.
 std::string trim(std::string_view s);
+
+// The 16-bit integer at byte offset `at` of a record read raw; 0 where the record is shorter.
+std::int16_t int16At(const std::vector<std::uint8_t>& bytes, std::size_t at);
 
 // Scans the first length characters of text for at most n words, with ";" separating as the
 // comma and blanks do; the comma alone separates again afterwards, for the other readers.

@@ -17,15 +17,11 @@ constexpr std::int16_t YDIVISIONS = 5;
 constexpr int MAXROUND = 3;             // further rounding passes that the cross-axis words may ask for
 constexpr int MAXPTS = MAXBUF - 2;      // points of one curve: room for an error bar behind them
 
-bool isData(float v) { return v > DATA_THRESHOLD; }
-
 // Widens lo..hi to hold v; an undefined end takes v.
 void widen(float& lo, float& hi, float v) {
     if (lo == UNDEF || v < lo) lo = v;
     if (hi == UNDEF || v > hi) hi = v;
 }
-
-void say(const char* text) { kivo::io::console().writeFree(text); }
 
 // The cross-axis words met: an X of YMA or YMI, a Y of XMA or XMI.
 struct CrossWords {

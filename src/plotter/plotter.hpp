@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "input/channels.hpp"
 #include "input/stop.hpp"
 #include "plotter/records.hpp"
 
@@ -22,6 +23,11 @@ constexpr int kExitInputStop = 6;        // a limit ("INCREASE ...") or input ou
 
 // Ends the run on a limit or an order error of the input, with its text.
 [[noreturn]] void inputStop(std::string_view text, kivo::StopText where);
+// A message: one free-format console line of the items.
+template <class... A>
+void say(const A&... a) {
+    kivo::io::console().writeFree(a...);
+}
 
 // The main routine: command line, specification, loading, Y function, selection and plotting.
 void KRT();
@@ -30,6 +36,8 @@ int runKRT();
 // The program's arguments, those with blanks in them (and empty ones) quoted again: the shell took
 // away the quotes that made a device group such as "hpgl d 2" one word of the command line.
 std::vector<std::string> regroupArguments(int argc, const char* const* argv);
+// The program's arguments, regrouped, as the command tail that KRT reads.
+void takeArguments(int argc, const char* const* argv);
 
 // UPPER: a character code of 97 or more lowered by 32 in place; the character of that code.
 char UPPER(std::int16_t& I);
@@ -51,12 +59,15 @@ void openPlotFile();
 // not chosen by typing its number.
 void answerSetNumber(int J);
 
-// Reads the whole specification from channel 1, which the main routine opened, and closes it.
+// Reads the whole specification from channel 1, which the main routine opened, and closes it;
+// the last set's channel and text ranges end where the reading ended.
 void readSpecification();
 // Reads one-character records of a text channel up to one that starts with the target (blank:
 // with "." or "#"), consuming it; status 0 found, -1 end of file.
 void SKIPREC(int channel, char target, std::int16_t& status);
 
+// Calls the loader of each data source that a channel uses, in the order of the sources.
+void loadSources();
 // The loaders: data source J with its file word, the warning flag and the global factors.
 void GETCAL(int J, const Text<40>& file, bool warn, float xfac, float yfac);
 // Back to a new run's state: the next GETCAL reads MODELING.PRM again.

@@ -44,6 +44,9 @@ constexpr float CODE_XMA = -9.3E9F;  // upper X limit
 constexpr float CODE_YMA = -9.4E9F;  // upper Y limit
 constexpr float MISSING = 9.9999E9F; // a missing measured value
 
+// A stored coordinate that is a value, not a code.
+inline bool isData(float v) { return v > DATA_THRESHOLD; }
+
 // The frame of the plot being drawn, shared by the main routine and the graph layer.
 struct PlotFrame {
     float XHI = 0.0F, XLO = 0.0F, YHI = 0.0F, YLO = 0.0F;  // axis limits of the plot being drawn

@@ -507,6 +507,9 @@ void readSpecification() {
         if (next == Next::End) break;
         if (next == Next::Rehandle) pending = fromSetLine = true;
     }
+    // The last set ends with the reading, as each earlier one ends at the next set line.
+    s.sets.SLCH(s.sets.NSET) = s.data.NCH;
+    s.sets.SLTXT(s.sets.NSET) = s.texts.NTXT;
     kivo::io::close(chan::SPECIFICATION);
 }
 

@@ -1,11 +1,10 @@
-// What the two halves of the specification reader share: the line source, the skip lines, the
-// console messages and the channel lines with their data blocks.
+// What the two halves of the specification reader share: the line source, the skip lines and the
+// channel lines with their data blocks.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
-#include "input/channels.hpp"
 #include "input/text.hpp"
 #include "plotter/records.hpp"
 
@@ -26,12 +25,6 @@ bool nextLine(Line& line);
 bool isSkipLine(const Line& line);
 // A "#SKIP" line: skips to its target; false when the file ends first.
 bool skipLine(const Line& line);
-
-// A free-format console line.
-template <class... A>
-void say(const A&... a) {
-    kivo::io::console().writeFree(a...);
-}
 
 // Scans the text for at most n tokens.
 void tokenise(std::int16_t n, std::string_view text);

@@ -44,10 +44,7 @@ protected:
         args.insert(args.begin(), "KRT");
         std::vector<const char*> argv;
         for (const auto& a : args) argv.push_back(a.c_str());
-        std::vector<std::string> words = regroupArguments(static_cast<int>(argv.size()), argv.data());
-        std::vector<char*> tail{const_cast<char*>("KRT")};
-        for (auto& w : words) tail.push_back(w.data());
-        kivo::platform::setCommandTail(static_cast<int>(tail.size()), tail.data());
+        takeArguments(static_cast<int>(argv.size()), argv.data());
         return runKRT();
     }
     // The keyboard's lines for the next run; after them its input ends.

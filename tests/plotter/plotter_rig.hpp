@@ -91,27 +91,14 @@ protected:
     int read(const Lines& spec) {
         writeTextFile("T.KRT", spec);
         EXPECT_TRUE(kivo::io::openText(chan::SPECIFICATION, "T.KRT", kivo::io::TextOpen::ReadExisting));
-        const int code = run(readSpecification);
-        // The main routine closes the last set after the reading.
-        SetTable& t = state().sets;
-        t.SLCH(t.NSET) = state().data.NCH;
-        t.SLTXT(t.NSET) = state().texts.NTXT;
-        return code;
+        return run(readSpecification);
     }
 
     // Reads the specification and calls the loader of each used source, as the main flow does;
     // the exit code of a stop, or -1.
     int load(const Lines& spec) {
         const int code = read(spec);
-        if (code != -1) return code;
-        const PlotState& s = state();
-        for (int j = 1; j <= s.sources.NSRC; ++j) {
-            if (!s.sources.SRCUSED(j)) continue;
-            const auto loader = s.sources.SRCTYPE(j) == 1 ? GETCAL : GETTLM;
-            const int c = run([&] { loader(j, s.sources.SRCFILE(j), s.reader.WARN, s.reader.XFAC, s.reader.YFAC); });
-            if (c != -1) return c;
-        }
-        return -1;
+        return code != -1 ? code : run(loadSources);
     }
     // The console lines written so far (the carriage control already acted on).
     Lines console() const { return screenLines(console_); }

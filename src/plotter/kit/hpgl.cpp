@@ -68,16 +68,15 @@ public:
         if (f_ == nullptr) return;
         const bool ok = std::fclose(f_) == 0;
         f_ = nullptr;
-        if (!ok) kivo::fileFault("write error on closing the plot file", 0, name_, 0, 0);
+        if (!ok) fileFailure("write error on closing the plot file", name_);
     }
 
 protected:
     void put(const std::string& bytes) override {
         if (f_ == nullptr) {
-            const std::string path = kivo::io::fileName(name_);
-            if (!path.empty()) f_ = std::fopen(path.c_str(), "wb");
-            if (f_ == nullptr) kivo::fileFault("cannot create the plot file", 0, name_, 0, 0);
-            kivo::io::console().writeFree("HP-GL file: ", name_);
+            f_ = std::fopen(pathOf(name_).c_str(), "wb");
+            if (f_ == nullptr) fileFailure("cannot create the plot file", name_);
+            announce("HP-GL", name_);
         }
         if (std::fwrite(bytes.data(), 1, bytes.size(), f_) != bytes.size())
             kivo::fileFault("write error", 0, name_, 0, std::ftell(f_));

@@ -62,6 +62,13 @@ std::unique_ptr<Backend> makeWindow();
 std::unique_ptr<Backend> makeHpglFile(std::string fileName);
 std::unique_ptr<Backend> makeHpglChannel(int channel);
 
+// The files of the file back ends: the console line that names a file the kit wrote, the path a
+// file name stands for under the file-name rules (a name they refuse is a fault), and the fault
+// report of a file that fails.
+void announce(const char* kind, const std::string& name);
+std::string pathOf(const std::string& name);
+[[noreturn]] void fileFailure(const char* text, const std::string& name);
+
 // Names: <run>.pdf and <run>.hgl, <plot>.png and <plot>.svg.
 void setRunName(std::string_view name);
 void setPlotName(std::string_view name);

@@ -1,4 +1,4 @@
-// Drawing strokes with Cairo, and the file particulars of the Cairo back ends.
+// Drawing strokes with Cairo, and the file particulars of the file back ends.
 #include "plotter/kit/paint.hpp"
 
 #include <utility>

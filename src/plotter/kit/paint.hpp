@@ -3,8 +3,6 @@
 
 #include <cairo.h>
 
-#include <string>
-
 #include "plotter/kit/layer.hpp"
 
 namespace krt::kit {
@@ -16,10 +14,5 @@ int pixels(float inches);
 void whitePage(cairo_t* cr);
 // A stroke in page inches (y up) onto a surface measured in unitsPerInch (y down).
 void paintStroke(cairo_t* cr, const Stroke& s, double unitsPerInch);
-// Names a file the kit wrote on the console.
-void announce(const char* kind, const std::string& name);
-// The path a file name stands for under the file-name rules; a name they refuse is a fault.
-std::string pathOf(const std::string& name);
-[[noreturn]] void fileFailure(const char* text, const std::string& name);
 
 }  // namespace krt::kit
