@@ -170,10 +170,7 @@ TEST_F(Optimisation, TwoParametersOverTwoRunsReachTheLeastSquaresOptimum) {
 
 TEST_F(Optimisation, ExampleFitRuns) {
     // As the README runs it: in the example's run directory, beside a models folder.
-    fs::create_directories(at("models"));
-    copyModel("KIVO77", at("models"));
-    fs::create_directories(at("example"));
-    for (const auto& f : fs::directory_iterator(KIVO_EXAMPLES)) fs::copy_file(f.path(), at("example") / f.path().filename());
+    exampleRun(dir());
     ASSERT_EQ(runIn(at("example"), KIVO_SHIPPED, "O3WALL FIT"), 0) << readFile(at("example/error.txt"));
     const Lines st = readLines(at("example/STATUS.TMP"));
     ASSERT_EQ(st.size(), 2U);

@@ -190,6 +190,17 @@ inline void copyModel(const std::string& model, const fs::path& to) {
                   fs::copy_options::overwrite_existing);
 }
 
+// The example's run directory as the README sets it up: the files of examples/ in under/example,
+// beside under/models with the shipped model file. Returns the run directory.
+inline fs::path exampleRun(const fs::path& under) {
+    fs::create_directories(under / "models");
+    copyModel("KIVO77", under / "models");
+    const fs::path run = under / "example";
+    fs::create_directories(run);
+    for (const auto& f : fs::directory_iterator(KIVO_EXAMPLES)) fs::copy_file(f.path(), run / f.path().filename());
+    return run;
+}
+
 // One test's run directory, with the test mechanism's model file beside the run input.
 class RunDir : public ::testing::Test {
 protected:
