@@ -272,9 +272,7 @@ protected:
 
     // The run input from here on: the given lines, ended CR LF.
     static void input(const std::vector<std::string>& lines) {
-        std::string text;
-        for (const auto& l : lines) text += l + "\r\n";
-        writeFile("IN.INT", text);
+        writeLines("IN.INT", lines);
         INITIN(3);
         inputLine().LINE = "IN.INT";
         FILEIN();

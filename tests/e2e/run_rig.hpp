@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "../support/record_codec.hpp"
+#include "../support/scratch_dir.hpp"
 
 namespace e2e {
 
@@ -77,10 +78,7 @@ inline Lines linesOf(const std::string& text) {
     return lines;
 }
 
-inline void writeLines(const fs::path& p, const Lines& lines) {
-    std::ofstream out(p, std::ios::binary);
-    for (const auto& l : lines) out << l << "\r\n";
-}
+using kivo::testing::writeLines;
 
 inline std::string padded(std::string s, std::size_t width) {
     s.resize(width, ' ');

@@ -36,11 +36,6 @@ inline std::vector<std::string> fileLines(const std::string& name) {
     return lines;
 }
 
-inline void writeLines(const std::string& name, const std::vector<std::string>& lines) {
-    std::ofstream out(name, std::ios::binary);
-    for (const std::string& l : lines) out << l << "\r\n";
-}
-
 // Columns first..last (from 1) of a line replaced by text, the line padded as needed.
 inline void setColumns(std::string& line, int first, int last, const std::string& text) {
     if (line.size() < static_cast<std::size_t>(last)) line.resize(static_cast<std::size_t>(last), ' ');

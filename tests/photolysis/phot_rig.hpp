@@ -87,9 +87,9 @@ protected:
 
     // A spectrum file NAME.SDR: the label line, then the given lines.
     static void spectrumFile(const std::string& name, const std::vector<std::string>& lines) {
-        std::string text = "LABEL OF " + name + "\r\n";
-        for (const auto& l : lines) text += l + "\r\n";
-        writeFile(name + ".SDR", text);
+        std::vector<std::string> file{"LABEL OF " + name};
+        file.insert(file.end(), lines.begin(), lines.end());
+        writeLines(name + ".SDR", file);
     }
     static std::vector<std::string> pointLines(const Points& p) {
         std::vector<std::string> lines;

@@ -97,12 +97,12 @@ TEST_F(Getcal, RequestsByNumberAndThroughCalcLists) {
     taggedCalc("MYLIST/CALC0007.CDT", 107);
     taggedCalc("CALCS/CALC0003.CDT", 203);
     taggedCalc("SUB/CALC0007.CDT", 307);
-    writeTextFile("CALC.PRM", {"   12"});
-    writeTextFile("MYLIST.EXT", {"Created by INT: 01/02/03 (04:05)", ".", "3  1", "RUN1    3", "ONLYTOP 11"});
-    writeTextFile("CALCS.EXT", {"header", "RUN1 x", ".", "3  1", "RUN1    3", "AB  12", "ABC 1", "AB1234", "ABCDEFGH1234",
-                                "TWICE   7", "TWICE   x", "AGAIN   x", "AGAIN   7", "NEG    -2", "BIG    12345",
-                                "LOC=*SUB\\", "SUBRUN  7", "LOC=MYLIST\\", "LISTRUN 7"});
-    writeTextFile("EMPTY.EXT", {"no point line", "RUN1 3"});
+    writeLines("CALC.PRM", {"   12"});
+    writeLines("MYLIST.EXT", {"Created by INT: 01/02/03 (04:05)", ".", "3  1", "RUN1    3", "ONLYTOP 11"});
+    writeLines("CALCS.EXT", {"header", "RUN1 x", ".", "3  1", "RUN1    3", "AB  12", "ABC 1", "AB1234", "ABCDEFGH1234",
+                             "TWICE   7", "TWICE   x", "AGAIN   x", "AGAIN   7", "NEG    -2", "BIG    12345",
+                             "LOC=*SUB\\", "SUBRUN  7", "LOC=MYLIST\\", "LISTRUN 7"});
+    writeLines("EMPTY.EXT", {"no point line", "RUN1 3"});
     const Case cases[] = {
         {"a calc number", "#7", {7}, {}},
         {"the last calc", "#0", {12}, {}},
@@ -141,7 +141,7 @@ TEST_F(Getcal, RequestsByNumberAndThroughCalcLists) {
 
 TEST_F(Getcal, WarningsOffKeepsOnlyTheFailuresThatAlwaysShow) {
     taggedCalc("CALC0001.CDT", 1);
-    writeTextFile("CALC.PRM", {"    1"});
+    writeLines("CALC.PRM", {"    1"});
     for (const char* request : {"#9", "#-5", "NONE", "RUN1;NOPE"}) {
         SCOPED_TRACE(request);
         fresh();
@@ -182,15 +182,15 @@ TEST_F(Getcal, DirectoriesFromModelingPrmOnTheFirstCall) {
     fs::create_directories("lists");
     taggedCalc("calcs/CALC0005.CDT", 5);
     taggedCalc("CALC0005.CDT", 50);
-    writeTextFile("calcs/CALC.PRM", {"5"});
-    writeTextFile("lists/L.EXT", {".", "R 5"});
-    writeTextFile("MODELING.PRM", {"MOD=models/", "CAL=wrong/", "CAL=calcs/", "EXT=lists/"});
+    writeLines("calcs/CALC.PRM", {"5"});
+    writeLines("lists/L.EXT", {".", "R 5"});
+    writeLines("MODELING.PRM", {"MOD=models/", "CAL=wrong/", "CAL=calcs/", "EXT=lists/"});
     EXPECT_EQ(load({"T", "%A CALC #0", "%B CALC R;L", "A %A O3", "B %B O3"}), -1);
     EXPECT_EQ(loadedY(1), std::vector<float>{5});
     EXPECT_EQ(loadedY(2), std::vector<float>{5});
     EXPECT_TRUE(console().empty());
     // Read once per run: a changed MODELING.PRM is not seen again.
-    writeTextFile("MODELING.PRM", {"CAL= "});
+    writeLines("MODELING.PRM", {"CAL= "});
     fresh();
     EXPECT_EQ(loadO3("#5"), -1);
     EXPECT_EQ(loadedY(), std::vector<float>{5});
@@ -364,8 +364,8 @@ TEST_F(Getcal, CollectionEntries) {
     writeFile("L.CDL", second);
     taggedCalc("CALC0007.CDT", 7);
     const std::string secondAt = std::to_string(first.size() + 1);
-    writeTextFile("L.EXT", {".", "CDL=cdl\\RUNS", "E1 1", "E2 " + secondAt, "E3 1", "E3 0", "E4 x", "CDL ", "E5 1",
-                            "CDL=cdl\\RUNS", "E6 999999", "E7 1", "NOCDL ", "E7 7", "CDL=MISSING", "E8 1"});
+    writeLines("L.EXT", {".", "CDL=cdl\\RUNS", "E1 1", "E2 " + secondAt, "E3 1", "E3 0", "E4 x", "CDL ", "E5 1",
+                         "CDL=cdl\\RUNS", "E6 999999", "E7 1", "NOCDL ", "E7 7", "CDL=MISSING", "E8 1"});
     struct Case {
         const char* run;
         std::vector<float> y;
@@ -409,7 +409,7 @@ TEST_F(Getcal, BrokenCollectionEntries) {
         {shortLabel.bytes, {"ERROR IN READING LABEL", "Calc file = .\\L.CDL; Calc ID = E;L"}},
         {tooMany.bytes, {"Too many channels for calc E;L", "INCREASE MAXCCH IN GETCAL"}},
     };
-    writeTextFile("L.EXT", {".", "CDL ", "E 1"});
+    writeLines("L.EXT", {".", "CDL ", "E 1"});
     for (const auto& c : cases) {
         fresh();
         writeFile("L.CDL", c.bytes);
