@@ -115,12 +115,6 @@ std::vector<double> leastSquares(const std::vector<Point>& pts, std::vector<doub
     return p;
 }
 
-std::string joinedValues(const std::vector<double>& v, const char* format) {
-    std::string s;
-    for (const double x : v) s += printed(format, x) + " ";
-    return s;
-}
-
 TEST_F(Optimisation, TwoParametersOverTwoRunsReachTheLeastSquaresOptimum) {
     // The dilution mechanism: A = A0 exp(-DIL t), B = B0 exp(-(K(R1) + DIL) t). Run R1 observes A
     // and B from 1 and 1 at 10 ... 100 minutes, run R2 B from 2 at 15 ... 90; the values are those

@@ -91,6 +91,13 @@ inline std::string printed(const char* format, double v) {
     return buf;
 }
 
+// The values printed in the format, each followed by a blank: a line of data of a run input.
+inline std::string joinedValues(const std::vector<double>& v, const char* format) {
+    std::string s;
+    for (const double x : v) s += printed(format, x) + " ";
+    return s;
+}
+
 // Counts the lines that begin with the text.
 inline long countPrefix(const Lines& lines, const std::string& prefix) {
     long n = 0;
