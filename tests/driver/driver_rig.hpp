@@ -89,21 +89,10 @@ private:
     Bytes bytes_;
 };
 
-// A calc data file as the stored calculations write it: records 1 to 3 (number, title and model,
-// channel names), then one record per (time, values...).
+// A calc data file titled STORED, one record per (time, values...).
 inline void writeStoredCalc(const std::string& name, int calcNo, const std::vector<std::string>& channels,
                             const std::vector<std::vector<float>>& records) {
-    RecordEncoder e;
-    e.i2(1).i2(calcNo).end();
-    e.chars("STORED", 80).chars("KIVO77", 16).end();
-    e.i2(static_cast<int>(channels.size()));
-    for (const auto& c : channels) e.chars(c, 16);
-    e.end();
-    for (const auto& r : records) {
-        for (const float v : r) e.r4(v);
-        e.end();
-    }
-    writeBytes(name, {e.bytes().begin(), e.bytes().end()});
+    writeBytes(name, testcodec::calcDataFile(calcNo, "STORED", channels, records));
 }
 
 // The species classes of a model in their order in X: constant, buildup, other, active, steady-state.
@@ -272,9 +261,7 @@ protected:
 
     // The run input from here on: the given lines, ended CR LF.
     static void input(const std::vector<std::string>& lines) {
-        std::string text;
-        for (const auto& l : lines) text += l + "\r\n";
-        writeFile("IN.INT", text);
+        writeLines("IN.INT", lines);
         INITIN(3);
         inputLine().LINE = "IN.INT";
         FILEIN();

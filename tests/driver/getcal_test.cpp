@@ -1,6 +1,5 @@
 // Tests of GETCAL in process: the start of a calculation from a calc data file written here from
 // the format of the stored calculations.
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -45,8 +44,6 @@ protected:
         const auto x = state().model.X.slice(1, 5);
         return {x.begin(), x.end()};
     }
-
-    static bool has(const Lines& lines, const std::string& text) { return std::ranges::count(lines, text) > 0; }
 };
 
 // The record of the time asked for gives T0 and the buildup, other and active species bit for bit;

@@ -2,8 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +19,7 @@ namespace kivo {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::writeLines;
 
 class Intini : public ::testing::Test {
 protected:
@@ -29,7 +28,7 @@ protected:
         io::setConsoleSink([this](std::string_view s) { console_ += s; });
         resetProgramState();
         state().files.MODNAM = "KIVO77";
-        file("RUN.INT", {"HEADER"});
+        writeLines("RUN.INT", {"HEADER"});
     }
     void TearDown() override {
         io::closeAll();
@@ -38,10 +37,6 @@ protected:
         scratch_.reset();
     }
 
-    static void file(const std::string& name, std::initializer_list<std::string> lines) {
-        std::ofstream out(name, std::ios::binary);
-        for (const auto& l : lines) out << l << "\r\n";
-    }
     // Runs INTINI on the command words; returns the exit code of a stop, -1 when it returned.
     static int intini(std::vector<std::string> words) {
         words.insert(words.begin(), "KIVO77");
@@ -64,10 +59,10 @@ private:
 
 TEST_F(Intini, LastKeyWinsAndTheSecondFileOverrides) {
     const std::string longDir(40, 'L');
-    file("MODELING.PRM", {"comment lines need no marker", "CAL=first\\", "MOD=models\\", "CAL=second\\",
-                          "cal=lower\\", " SDR=indented\\", "TMP=" + longDir + " words after the name",
-                          "MAXCAL=O3 NO2", "LOG=logs\\"});
-    file("OTHER.PRM", {"CAL=third\\", "LOG=", "junk"});
+    writeLines("MODELING.PRM", {"comment lines need no marker", "CAL=first\\", "MOD=models\\", "CAL=second\\",
+                                "cal=lower\\", " SDR=indented\\", "TMP=" + longDir + " words after the name",
+                                "MAXCAL=O3 NO2", "LOG=logs\\"});
+    writeLines("OTHER.PRM", {"CAL=third\\", "LOG=", "junk"});
     ASSERT_EQ(intini({"RUN", "OTHER"}), -1);
     const FileNames& f = state().files;
     EXPECT_EQ(f.CALDIR, "third\\");
@@ -99,9 +94,9 @@ TEST_F(Intini, ADirectoryBeyondItsColumnsStopsTheStartUp) {
         SCOPED_TRACE(c.what);
         io::closeAll();
         console_.clear();
-        file("RUN.OUT", {"earlier listing"});
-        file("MODELING.PRM", {c.modeling});
-        file("OTHER.PRM", {c.other});
+        writeLines("RUN.OUT", {"earlier listing"});
+        writeLines("MODELING.PRM", {c.modeling});
+        writeLines("OTHER.PRM", {c.other});
         EXPECT_EQ(intini(c.other.empty() ? std::vector<std::string>{"RUN"} : std::vector<std::string>{"RUN", "OTHER"}),
                   2);
         EXPECT_EQ(console_, c.console);
@@ -110,17 +105,17 @@ TEST_F(Intini, ADirectoryBeyondItsColumnsStopsTheStartUp) {
 }
 
 TEST_F(Intini, WithoutASecondFileOnlyModelingPrmCounts) {
-    file("MODELING.PRM", {"CAL=first\\", "CAL=second\\", "cal=lower\\"});
+    writeLines("MODELING.PRM", {"CAL=first\\", "CAL=second\\", "cal=lower\\"});
     ASSERT_EQ(intini({"RUN"}), -1);
     EXPECT_EQ(state().files.CALDIR, "second\\");
     EXPECT_TRUE(state().names.PRMNAM.isBlank());
 }
 
 TEST_F(Intini, CommandWordsAndTheFilesOpened) {
-    file("ABCDEFGH.INT", {"HEADER"});
+    writeLines("ABCDEFGH.INT", {"HEADER"});
     state().integ.ILLIN = 5;
     state().integ.NTREP = 2;
-    file("P2.PRM", {});
+    writeLines("P2.PRM", {});
     ASSERT_EQ(intini({"ABCDEFGHIJ,P2\tMAX", "O3"}), -1);
     const ProgramState& ps = state();
     EXPECT_EQ(ps.files.INFILE, "ABCDEFGH");
@@ -149,7 +144,7 @@ TEST_F(Intini, StartUpFailures) {
     io::closeAll();
     console_.clear();
 
-    file("RUN.OUT", {"earlier listing"});
+    writeLines("RUN.OUT", {"earlier listing"});
     EXPECT_EQ(intini({"RUN", "NOPRM"}), 2);
     EXPECT_EQ(console_, "\r\nFile = NOPRM.PRM does not exist.");
     EXPECT_EQ(fs::file_size("RUN.OUT"), std::string("earlier listing\r\n").size());

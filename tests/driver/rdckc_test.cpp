@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/line_search.hpp"
 #include "driver_rig.hpp"
 #include "input/inbuf.hpp"
 #include "input/parse.hpp"
@@ -81,10 +82,6 @@ protected:
         for (int p = 1; p <= 11; ++p) rp.RPARM(p) = parms[p - 1];
         md.NRPAR = 11;
         NEWRK(0);
-    }
-
-    static bool hasLine(const Lines& lines, const std::string& l) {
-        return std::find(lines.begin(), lines.end(), l) != lines.end();
     }
 };
 

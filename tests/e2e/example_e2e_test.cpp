@@ -42,11 +42,7 @@ class Example : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         dir_ = new TempDir("Example");
-        fs::create_directories(dir_->path() / "models");
-        copyModel("KIVO77", dir_->path() / "models");
-        fs::create_directories(run());
-        for (const auto& f : fs::directory_iterator(KIVO_EXAMPLES))
-            fs::copy_file(f.path(), run() / f.path().filename());
+        exampleRun(dir_->path());
         exitCode_ = runIn(run(), KIVO_SHIPPED, "CHAMBER");
         listing_ = new Lines(readLines(run() / "CHAMBER.OUT"));
         status_ = new Lines(readLines(run() / "STATUS.TMP"));

@@ -17,15 +17,9 @@ protected:
     void SetUp() override {
         PlotterTest::SetUp();
         krt::resetGetcal();
-        const e2e::fs::path here = e2e::fs::current_path();
-        e2e::fs::create_directories(here / "models");
-        e2e::copyModel("KIVO77", here / "models");
-        e2e::fs::create_directories(here / "example");
-        for (const auto& f : e2e::fs::directory_iterator(KIVO_EXAMPLES))
-            e2e::fs::copy_file(f.path(), here / "example" / f.path().filename());
-        ASSERT_EQ(e2e::runIn(here / "example", KIVO_SHIPPED, "CHAMBER"), 0)
-            << e2e::readFile(here / "example" / "error.txt");
-        e2e::fs::current_path(here / "example");
+        const e2e::fs::path run = e2e::exampleRun(e2e::fs::current_path());
+        ASSERT_EQ(e2e::runIn(run, KIVO_SHIPPED, "CHAMBER"), 0) << e2e::readFile(run / "error.txt");
+        e2e::fs::current_path(run);
     }
     void TearDown() override {
         krt::resetGetcal();

@@ -10,6 +10,7 @@
 
 namespace {
 
+using e2e::joinedValues;
 using e2e::printed;
 using krt::testing::Lines;
 using krt::testing::Point;
@@ -26,12 +27,6 @@ struct MeasuredRun {
     const char* label;
     std::vector<Channel> channels;
 };
-
-std::string joined(const std::vector<double>& v, const char* format) {
-    std::string s;
-    for (const double x : v) s += printed(format, x) + " ";
-    return s;
-}
 
 // The (1P,2E11.3) line of a point.
 std::string pointLine(double t, double v) { return printed("%11.3E", t) + printed("%11.3E", v); }
@@ -54,8 +49,8 @@ TEST_F(FitPlot, TwoRunsOfTwoChannelsGiveFourSets) {
     for (const MeasuredRun& r : runs) {
         input.push_back(r.label);
         for (const Channel& c : r.channels) {
-            input.insert(input.end(), {c.species, std::to_string(c.times.size()) + " 0 0", joined(c.times, "%g"),
-                                       joined(c.values, "%.4g")});
+            input.insert(input.end(), {c.species, std::to_string(c.times.size()) + " 0 0",
+                                       joinedValues(c.times, "%g"), joinedValues(c.values, "%.4g")});
         }
         input.insert(input.end(), {"", "A " + printed("%g", r.channels[0].start),
                                    "B " + printed("%g", r.channels[1].start), "C 0", ""});

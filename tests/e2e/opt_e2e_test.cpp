@@ -115,12 +115,6 @@ std::vector<double> leastSquares(const std::vector<Point>& pts, std::vector<doub
     return p;
 }
 
-std::string joinedValues(const std::vector<double>& v, const char* format) {
-    std::string s;
-    for (const double x : v) s += printed(format, x) + " ";
-    return s;
-}
-
 TEST_F(Optimisation, TwoParametersOverTwoRunsReachTheLeastSquaresOptimum) {
     // The dilution mechanism: A = A0 exp(-DIL t), B = B0 exp(-(K(R1) + DIL) t). Run R1 observes A
     // and B from 1 and 1 at 10 ... 100 minutes, run R2 B from 2 at 15 ... 90; the values are those
@@ -170,10 +164,7 @@ TEST_F(Optimisation, TwoParametersOverTwoRunsReachTheLeastSquaresOptimum) {
 
 TEST_F(Optimisation, ExampleFitRuns) {
     // As the README runs it: in the example's run directory, beside a models folder.
-    fs::create_directories(at("models"));
-    copyModel("KIVO77", at("models"));
-    fs::create_directories(at("example"));
-    for (const auto& f : fs::directory_iterator(KIVO_EXAMPLES)) fs::copy_file(f.path(), at("example") / f.path().filename());
+    exampleRun(dir());
     ASSERT_EQ(runIn(at("example"), KIVO_SHIPPED, "O3WALL FIT"), 0) << readFile(at("example/error.txt"));
     const Lines st = readLines(at("example/STATUS.TMP"));
     ASSERT_EQ(st.size(), 2U);

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "../support/record_codec.hpp"
+#include "../support/scratch_dir.hpp"
 
 namespace e2e {
 
@@ -77,10 +78,7 @@ inline Lines linesOf(const std::string& text) {
     return lines;
 }
 
-inline void writeLines(const fs::path& p, const Lines& lines) {
-    std::ofstream out(p, std::ios::binary);
-    for (const auto& l : lines) out << l << "\r\n";
-}
+using kivo::testing::writeLines;
 
 inline std::string padded(std::string s, std::size_t width) {
     s.resize(width, ' ');
@@ -91,6 +89,13 @@ inline std::string printed(const char* format, double v) {
     char buf[64];
     std::snprintf(buf, sizeof buf, format, v);
     return buf;
+}
+
+// The values printed in the format, each followed by a blank: a line of data of a run input.
+inline std::string joinedValues(const std::vector<double>& v, const char* format) {
+    std::string s;
+    for (const double x : v) s += printed(format, x) + " ";
+    return s;
 }
 
 // Counts the lines that begin with the text.
@@ -188,6 +193,17 @@ inline int runIn(const fs::path& dir, const std::string& program, const std::str
 inline void copyModel(const std::string& model, const fs::path& to) {
     fs::copy_file(fs::path(KIVO_MODELS) / (model + ".MOD"), to / (model + ".MOD"),
                   fs::copy_options::overwrite_existing);
+}
+
+// The example's run directory as the README sets it up: the files of examples/ in under/example,
+// beside under/models with the shipped model file. Returns the run directory.
+inline fs::path exampleRun(const fs::path& under) {
+    fs::create_directories(under / "models");
+    copyModel("KIVO77", under / "models");
+    const fs::path run = under / "example";
+    fs::create_directories(run);
+    for (const auto& f : fs::directory_iterator(KIVO_EXAMPLES)) fs::copy_file(f.path(), run / f.path().filename());
+    return run;
 }
 
 // One test's run directory, with the test mechanism's model file beside the run input.

@@ -217,11 +217,7 @@ TEST_F(VaryingRuns, NoSegmentFileIsLeft) {
 // The README's example of a ramped dilution and a start from a stored calculation, with the
 // shipped program: the second calculation starts from the first at 120 minutes, in the dark.
 TEST_F(VaryingRuns, TheRampExampleRuns) {
-    fs::create_directories(dir() / "models");
-    copyModel("KIVO77", dir() / "models");
-    const fs::path run = dir() / "example";
-    fs::create_directories(run);
-    for (const auto& f : fs::directory_iterator(KIVO_EXAMPLES)) fs::copy_file(f.path(), run / f.path().filename());
+    const fs::path run = exampleRun(dir());
     ASSERT_EQ(runIn(run, KIVO_SHIPPED, "RAMP"), 0) << readFile(run / "error.txt");
     EXPECT_EQ(readLines(run / "STATUS.TMP").at(0).substr(0, 6), "INT OK");
     const auto first = dataRecords(run / "CALC0001.CDT");

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/line_search.hpp"
 #include "../support/scratch_dir.hpp"
 #include "input/channels.hpp"
 #include "input/parse.hpp"
@@ -34,11 +35,6 @@ inline std::vector<std::string> fileLines(const std::string& name) {
         lines.push_back(l);
     }
     return lines;
-}
-
-inline void writeLines(const std::string& name, const std::vector<std::string>& lines) {
-    std::ofstream out(name, std::ios::binary);
-    for (const std::string& l : lines) out << l << "\r\n";
 }
 
 // Columns first..last (from 1) of a line replaced by text, the line padded as needed.
@@ -161,23 +157,5 @@ protected:
 private:
     std::unique_ptr<ScratchDir> scratch_;
 };
-
-inline bool hasLine(const std::vector<std::string>& lines, const std::string& line) {
-    for (const std::string& l : lines) {
-        if (l == line) return true;
-    }
-    return false;
-}
-
-// Whether `part` occurs in `lines` as consecutive lines.
-inline bool hasBlock(const std::vector<std::string>& lines, const std::vector<std::string>& part) {
-    if (part.empty()) return true;
-    for (std::size_t i = 0; i + part.size() <= lines.size(); ++i) {
-        bool all = true;
-        for (std::size_t k = 0; k < part.size() && all; ++k) all = lines[i + k] == part[k];
-        if (all) return true;
-    }
-    return false;
-}
 
 }  // namespace kivo::testing

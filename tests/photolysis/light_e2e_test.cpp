@@ -166,11 +166,7 @@ TEST_F(SolarRuns, TheShippedFitsFollowTheSolarModel) {
 }
 
 TEST_F(SolarRuns, TheOutdoorExampleRunsThroughTheDay) {
-    fs::create_directories(at("models"));
-    copyModel("KIVO77", at("models"));
-    fs::create_directories(at("example"));
-    for (const auto& f : fs::directory_iterator(fs::path(KIVO_SOURCE) / "examples"))
-        fs::copy_file(f.path(), at("example") / f.path().filename());
+    exampleRun(dir());
     ASSERT_EQ(runIn(at("example"), KIVO_SHIPPED, "OUTDOOR"), 0);
     const Lines st = readLines(at("example/STATUS.TMP"));
     ASSERT_FALSE(st.empty());

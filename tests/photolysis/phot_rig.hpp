@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../driver/driver_rig.hpp"
+#include "../support/line_search.hpp"
 #include "driver/driver.hpp"
 #include "input/inbuf.hpp"
 #include "input/parse.hpp"
@@ -87,9 +88,9 @@ protected:
 
     // A spectrum file NAME.SDR: the label line, then the given lines.
     static void spectrumFile(const std::string& name, const std::vector<std::string>& lines) {
-        std::string text = "LABEL OF " + name + "\r\n";
-        for (const auto& l : lines) text += l + "\r\n";
-        writeFile(name + ".SDR", text);
+        std::vector<std::string> file{"LABEL OF " + name};
+        file.insert(file.end(), lines.begin(), lines.end());
+        writeLines(name + ".SDR", file);
     }
     static std::vector<std::string> pointLines(const Points& p) {
         std::vector<std::string> lines;
@@ -112,14 +113,5 @@ protected:
     }
     static float rate(int i) { return state().model.COEF(state().model.IPHK(i)); }
 };
-
-inline bool hasLine(const Lines& lines, const std::string& l) {
-    return std::find(lines.begin(), lines.end(), l) != lines.end();
-}
-
-// Whether `part` occurs in `lines` as consecutive lines.
-inline bool hasBlock(const Lines& lines, const Lines& part) {
-    return std::search(lines.begin(), lines.end(), part.begin(), part.end()) != lines.end();
-}
 
 }  // namespace kivo::testing

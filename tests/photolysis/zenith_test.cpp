@@ -27,9 +27,7 @@ protected:
     }
     // Reads FITS.FZS with these lines; the input errors counted.
     static int readFits(const std::vector<std::string>& lines) {
-        std::string text;
-        for (const auto& l : lines) text += l + "\r\n";
-        writeFile("FITS.FZS", text);
+        writeLines("FITS.FZS", lines);
         state().run.NERR = 0;
         SETPZ(Text<60>("FITS.FZS"));
         return state().run.NERR;

@@ -11,33 +11,20 @@ namespace krt::testing {
 namespace {
 
 namespace fs = std::filesystem;
+using kivo::testing::writeBytes;
 using testcodec::Bytes;
+using testcodec::calcDataFile;
 using testcodec::Record;
 
 constexpr float U = UNDEF;
 
-// A calc data file as the integration program writes it: number, title and model, names, then
-// one record per output time (the time, then a value per channel).
-Bytes calcFile(int calcNo, const std::vector<std::string>& names, const std::vector<std::vector<float>>& rows) {
-    std::vector<Bytes> records;
-    records.push_back(Record().i2(1).i2(static_cast<std::int16_t>(calcNo)).bytes);
-    records.push_back(Record().text("CALC TITLE", 80).text("KIVO77", 16).bytes);
-    Record head;
-    head.i2(static_cast<std::int16_t>(names.size()));
-    for (const std::string& n : names) head.text(n, 16);
-    records.push_back(head.bytes);
-    for (const auto& row : rows) {
-        Record r;
-        for (const float v : row) r.r4(v);
-        records.push_back(r.bytes);
-    }
-    return testcodec::encodeRecords(records);
-}
-
-void writeFile(const std::string& name, const Bytes& bytes) { kivo::testing::writeBytes(name, bytes); }
+// The title of the calc data files written here.
+const char* const kTitle = "CALC TITLE";
 
 // A calc of one channel O3 whose single value tells which file was loaded.
-void taggedCalc(const std::string& name, float tag) { writeFile(name, calcFile(1, {"O3"}, {{0.0F, tag}})); }
+void taggedCalc(const std::string& name, float tag) {
+    writeBytes(name, calcDataFile(1, kTitle, {"O3"}, {{0.0F, tag}}));
+}
 
 // One entry of a calc collection file: head, label, count, names, records, and an end record.
 Bytes collectionEntry(const std::vector<std::string>& names, const std::vector<std::vector<float>>& rows,
@@ -97,12 +84,12 @@ TEST_F(Getcal, RequestsByNumberAndThroughCalcLists) {
     taggedCalc("MYLIST/CALC0007.CDT", 107);
     taggedCalc("CALCS/CALC0003.CDT", 203);
     taggedCalc("SUB/CALC0007.CDT", 307);
-    writeTextFile("CALC.PRM", {"   12"});
-    writeTextFile("MYLIST.EXT", {"Created by INT: 01/02/03 (04:05)", ".", "3  1", "RUN1    3", "ONLYTOP 11"});
-    writeTextFile("CALCS.EXT", {"header", "RUN1 x", ".", "3  1", "RUN1    3", "AB  12", "ABC 1", "AB1234", "ABCDEFGH1234",
-                                "TWICE   7", "TWICE   x", "AGAIN   x", "AGAIN   7", "NEG    -2", "BIG    12345",
-                                "LOC=*SUB\\", "SUBRUN  7", "LOC=MYLIST\\", "LISTRUN 7"});
-    writeTextFile("EMPTY.EXT", {"no point line", "RUN1 3"});
+    writeLines("CALC.PRM", {"   12"});
+    writeLines("MYLIST.EXT", {"Created by INT: 01/02/03 (04:05)", ".", "3  1", "RUN1    3", "ONLYTOP 11"});
+    writeLines("CALCS.EXT", {"header", "RUN1 x", ".", "3  1", "RUN1    3", "AB  12", "ABC 1", "AB1234", "ABCDEFGH1234",
+                             "TWICE   7", "TWICE   x", "AGAIN   x", "AGAIN   7", "NEG    -2", "BIG    12345",
+                             "LOC=*SUB\\", "SUBRUN  7", "LOC=MYLIST\\", "LISTRUN 7"});
+    writeLines("EMPTY.EXT", {"no point line", "RUN1 3"});
     const Case cases[] = {
         {"a calc number", "#7", {7}, {}},
         {"the last calc", "#0", {12}, {}},
@@ -141,7 +128,7 @@ TEST_F(Getcal, RequestsByNumberAndThroughCalcLists) {
 
 TEST_F(Getcal, WarningsOffKeepsOnlyTheFailuresThatAlwaysShow) {
     taggedCalc("CALC0001.CDT", 1);
-    writeTextFile("CALC.PRM", {"    1"});
+    writeLines("CALC.PRM", {"    1"});
     for (const char* request : {"#9", "#-5", "NONE", "RUN1;NOPE"}) {
         SCOPED_TRACE(request);
         fresh();
@@ -170,7 +157,7 @@ TEST_F(Getcal, CalcPrm) {
         SCOPED_TRACE(c.what);
         fresh();
         fs::remove("CALC.PRM");
-        if (c.content != nullptr) writeFile("CALC.PRM", Bytes(c.content, c.content + std::string_view(c.content).size()));
+        if (c.content != nullptr) writeBytes("CALC.PRM", Bytes(c.content, c.content + std::string_view(c.content).size()));
         EXPECT_EQ(loadO3("#0"), c.code);
         EXPECT_EQ(console(), c.console);
         EXPECT_EQ(state().data.NDAT, 0);
@@ -182,15 +169,15 @@ TEST_F(Getcal, DirectoriesFromModelingPrmOnTheFirstCall) {
     fs::create_directories("lists");
     taggedCalc("calcs/CALC0005.CDT", 5);
     taggedCalc("CALC0005.CDT", 50);
-    writeTextFile("calcs/CALC.PRM", {"5"});
-    writeTextFile("lists/L.EXT", {".", "R 5"});
-    writeTextFile("MODELING.PRM", {"MOD=models/", "CAL=wrong/", "CAL=calcs/", "EXT=lists/"});
+    writeLines("calcs/CALC.PRM", {"5"});
+    writeLines("lists/L.EXT", {".", "R 5"});
+    writeLines("MODELING.PRM", {"MOD=models/", "CAL=wrong/", "CAL=calcs/", "EXT=lists/"});
     EXPECT_EQ(load({"T", "%A CALC #0", "%B CALC R;L", "A %A O3", "B %B O3"}), -1);
     EXPECT_EQ(loadedY(1), std::vector<float>{5});
     EXPECT_EQ(loadedY(2), std::vector<float>{5});
     EXPECT_TRUE(console().empty());
     // Read once per run: a changed MODELING.PRM is not seen again.
-    writeTextFile("MODELING.PRM", {"CAL= "});
+    writeLines("MODELING.PRM", {"CAL= "});
     fresh();
     EXPECT_EQ(loadO3("#5"), -1);
     EXPECT_EQ(loadedY(), std::vector<float>{5});
@@ -218,9 +205,10 @@ TEST_F(Getcal, ModelingPrmIsCreatedWhenMissing) {
 
 TEST_F(Getcal, ChannelsFactorsAndTheCompactedBlocks) {
     // Three channels of which two are used, in the order of the specification, not of the file.
-    writeFile("CALC0004.CDT", calcFile(4, {"NO", "NO2", "O3"},
-                                       {{0.0F, 0.5F, 2.0F, 0.0F}, {10.0F, 0.25F, 4.0F, 0.5F}, {20.0F, 0.125F, 6.0F, 0.75F},
-                                        {-2.0E10F, 9, 9, 9}, {30.0F, 1, 1, 1}}));
+    writeBytes("CALC0004.CDT",
+               calcDataFile(4, kTitle, {"NO", "NO2", "O3"},
+                            {{0.0F, 0.5F, 2.0F, 0.0F}, {10.0F, 0.25F, 4.0F, 0.5F}, {20.0F, 0.125F, 6.0F, 0.75F},
+                             {-2.0E10F, 9, 9, 9}, {30.0F, 1, 1, 1}}));
     EXPECT_EQ(load({"T", "#XFAC 2", "#YFAC 10", "%C CALC #4", "A a", "1 1", "", "B %C O3 ozone", "C %C NOX missing",
                     "D %C NO2 #REL relative", "E %C NO #FAC -1 negated", "F %C O3 #REL first value zero",
                     "G %C no lower case"}),
@@ -265,9 +253,9 @@ TEST_F(Getcal, FilesThatGiveNothing) {
         {"a short label", shortLabel, with("ERROR IN READING LABEL", where)},
         {"a negative channel count", negativeCount, with("ERROR IN READING NAMES", where)},
         {"fewer names than counted", shortNames, with("ERROR IN READING NAMES", where)},
-        {"no data record", calcFile(7, {"O3"}, {}), {"No data in file for calc #7"}},
-        {"only the end record", calcFile(7, {"O3"}, {{-1.5E10F, 1}}), {"No data in file for calc #7"}},
-        {"no channel asked for is in the calc", calcFile(7, {"NO"}, {{0, 1}}),
+        {"no data record", calcDataFile(7, kTitle, {"O3"}, {}), {"No data in file for calc #7"}},
+        {"only the end record", calcDataFile(7, kTitle, {"O3"}, {{-1.5E10F, 1}}), {"No data in file for calc #7"}},
+        {"no channel asked for is in the calc", calcDataFile(7, kTitle, {"NO"}, {{0, 1}}),
          {"Name = O3 not on calc #7", "No references to calc #7"}},
         {"a text file", Bytes{'1', '\r', '\n'},
          {"Error opening file = .\\CALC0007.CDT for Calc #7", "Calc file = .\\CALC0007.CDT; Calc ID = #7"}},
@@ -275,7 +263,7 @@ TEST_F(Getcal, FilesThatGiveNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fresh();
-        writeFile("CALC0007.CDT", c.file);
+        writeBytes("CALC0007.CDT", c.file);
         EXPECT_EQ(loadO3("#7"), -1);
         EXPECT_EQ(state().data.NDAT, 0);
         EXPECT_EQ(state().data.FIRST(1), -1);
@@ -292,10 +280,10 @@ TEST_F(Getcal, CalcsOfManyChannels) {
         row.push_back(static_cast<float>(i));
     }
     // 300 channels is the most a calc may have; its last one loads.
-    writeFile("CALC0001.CDT", calcFile(1, std::vector<std::string>(names.begin(), names.end() - 1),
-                                       {std::vector<float>(row.begin(), row.end() - 1)}));
+    writeBytes("CALC0001.CDT", calcDataFile(1, kTitle, std::vector<std::string>(names.begin(), names.end() - 1),
+                                            {std::vector<float>(row.begin(), row.end() - 1)}));
     // One more (a calc stored with its integrated rates) skips that source, not the plot.
-    writeFile("CALC0002.CDT", calcFile(2, names, {row}));
+    writeBytes("CALC0002.CDT", calcDataFile(2, kTitle, names, {row}));
     EXPECT_EQ(load({"T", "%A CALC #2", "%B CALC #1", "A %A S1", "B %B S300"}), -1);
     EXPECT_EQ(console(), (Lines{"Too many channels for calc #2", "INCREASE MAXCCH IN GETCAL"}));
     EXPECT_EQ(state().data.FIRST(1), -1);
@@ -311,7 +299,7 @@ TEST_F(Getcal, MoreThanFiftyUsedChannels) {
         row.push_back(1.0F);
         spec.push_back("A %C S" + std::to_string(i));
     }
-    writeFile("CALC0001.CDT", calcFile(1, names, {row}));
+    writeBytes("CALC0001.CDT", calcDataFile(1, kTitle, names, {row}));
     EXPECT_EQ(load(spec), -1);
     EXPECT_EQ(console(), (Lines{"Too many calc channels to use from calc #1", "INCREASE MAXCHS IN GETCAL"}));
     EXPECT_EQ(state().data.NDAT, 0);
@@ -328,7 +316,7 @@ TEST_F(Getcal, RoomInThePlotDataTable) {
         fresh();
         std::vector<std::vector<float>> rows;
         for (int p = 1; p <= records; ++p) rows.push_back({static_cast<float>(p), 1.0F, 2.0F, 3.0F});
-        writeFile("CALC0001.CDT", calcFile(1, {"A", "B", "C"}, rows));
+        writeBytes("CALC0001.CDT", calcDataFile(1, kTitle, {"A", "B", "C"}, rows));
         const int code = load(spec);
         if (records == 333) {
             EXPECT_EQ(code, -1);
@@ -348,7 +336,8 @@ TEST_F(Getcal, CalcNumbersWrittenWithEscapes) {
     for (const int n : {252, 253, 254}) {
         SCOPED_TRACE(n);
         fresh();
-        writeFile("CALC0" + std::to_string(n) + ".CDT", calcFile(n, {"O3"}, {{0.0F, static_cast<float>(n)}}));
+        writeBytes("CALC0" + std::to_string(n) + ".CDT",
+                   calcDataFile(n, kTitle, {"O3"}, {{0.0F, static_cast<float>(n)}}));
         EXPECT_EQ(loadO3("#" + std::to_string(n)), -1);
         EXPECT_EQ(loadedY(), std::vector<float>{static_cast<float>(n)});
     }
@@ -360,12 +349,12 @@ TEST_F(Getcal, CollectionEntries) {
     Bytes file = first;
     file.insert(file.end(), second.begin(), second.end());
     fs::create_directories("cdl");
-    writeFile("cdl/RUNS.CDL", file);
-    writeFile("L.CDL", second);
+    writeBytes("cdl/RUNS.CDL", file);
+    writeBytes("L.CDL", second);
     taggedCalc("CALC0007.CDT", 7);
     const std::string secondAt = std::to_string(first.size() + 1);
-    writeTextFile("L.EXT", {".", "CDL=cdl\\RUNS", "E1 1", "E2 " + secondAt, "E3 1", "E3 0", "E4 x", "CDL ", "E5 1",
-                            "CDL=cdl\\RUNS", "E6 999999", "E7 1", "NOCDL ", "E7 7", "CDL=MISSING", "E8 1"});
+    writeLines("L.EXT", {".", "CDL=cdl\\RUNS", "E1 1", "E2 " + secondAt, "E3 1", "E3 0", "E4 x", "CDL ", "E5 1",
+                         "CDL=cdl\\RUNS", "E6 999999", "E7 1", "NOCDL ", "E7 7", "CDL=MISSING", "E8 1"});
     struct Case {
         const char* run;
         std::vector<float> y;
@@ -409,10 +398,10 @@ TEST_F(Getcal, BrokenCollectionEntries) {
         {shortLabel.bytes, {"ERROR IN READING LABEL", "Calc file = .\\L.CDL; Calc ID = E;L"}},
         {tooMany.bytes, {"Too many channels for calc E;L", "INCREASE MAXCCH IN GETCAL"}},
     };
-    writeTextFile("L.EXT", {".", "CDL ", "E 1"});
+    writeLines("L.EXT", {".", "CDL ", "E 1"});
     for (const auto& c : cases) {
         fresh();
-        writeFile("L.CDL", c.bytes);
+        writeBytes("L.CDL", c.bytes);
         EXPECT_EQ(loadO3("E;L"), -1);
         EXPECT_EQ(console(), c.console);
         EXPECT_EQ(state().data.NDAT, 0);

@@ -336,11 +336,11 @@ TEST_F(Gettlm, RunFilesInTheFolderOfTheTlmKey) {
     fs::create_directories("RUNS");
     kivo::testing::writeBytes("RUNS/RUN.TLM", oneChannel({9, 9, 9, 9}).bytes());
     kivo::testing::writeBytes("RUN.TLM", oneChannel().bytes());
-    writeTextFile("MODELING.PRM", {"CAL=ELSEWHERE\\", "TLM=NOWHERE\\", "TLM=RUNS\\"});
+    writeLines("MODELING.PRM", {"CAL=ELSEWHERE\\", "TLM=NOWHERE\\", "TLM=RUNS\\"});
     ASSERT_EQ(load({"T", "%R TELM RUN", "A %R O3;0 d"}), -1);
     EXPECT_EQ(ys(points(1)), (std::vector<float>{9, 9, 9, 9}));
     // The key is read once per run.
-    writeTextFile("MODELING.PRM", {"TLM="});
+    writeLines("MODELING.PRM", {"TLM="});
     PlotterTest::fresh();
     ASSERT_EQ(load({"T", "%R TELM RUN", "A %R O3;0 d"}), -1);
     EXPECT_EQ(ys(points(1)), (std::vector<float>{9, 9, 9, 9}));
@@ -407,7 +407,7 @@ TEST_F(Gettlm, ReadFailuresEndTheLoad) {
     }
     // A file that is no record file at all cannot be opened.
     fresh();
-    writeTextFile("RUN.TLM", {"not a run"});
+    writeLines("RUN.TLM", {"not a run"});
     ASSERT_EQ(load({"T", "%R TELM RUN", "A %R O3;4 a"}), -1);
     EXPECT_EQ(console(), (Lines{"File = .\\RUN.TLM does not exist."}));
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../support/scratch_dir.hpp"
+#include "kit/recording_rig.hpp"
 #include "input/channels.hpp"
 #include "input/parse.hpp"
 #include "platform/platform.hpp"
@@ -57,16 +58,7 @@ protected:
             return kivo::fmt::ReadStatus::Ok;
         });
     }
-    std::vector<std::string> calls() const {
-        std::vector<std::string> out;
-        std::size_t from = 0;
-        for (std::size_t nl = log_.find('\n'); nl != std::string::npos; nl = log_.find('\n', from)) {
-            const std::string l = log_.substr(from, nl - from);
-            if (!l.starts_with("stroke")) out.push_back(l);
-            from = nl + 1;
-        }
-        return out;
-    }
+    std::vector<std::string> calls() const { return kit::testing::callsOf(log_); }
     Lines screen() const { return screenLines(console_); }
 
     kivo::testing::ScratchDir dir_;

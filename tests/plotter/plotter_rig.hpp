@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -27,10 +26,7 @@ namespace krt::testing {
 using Lines = std::vector<std::string>;
 using Point = std::array<float, 4>;  // X, Y, e1, e2
 
-inline void writeTextFile(const std::string& name, const Lines& lines) {
-    std::ofstream out(name, std::ios::binary);
-    for (const std::string& l : lines) out << l << "\r\n";
-}
+using kivo::testing::writeLines;
 
 // The screen lines of console text: each line starts with CR LF, as the carriage control leaves it.
 inline Lines screenLines(const std::string& console) {
@@ -89,7 +85,7 @@ protected:
 
     // Writes the specification, opens it on channel 1 as the main routine does, and reads it.
     int read(const Lines& spec) {
-        writeTextFile("T.KRT", spec);
+        writeLines("T.KRT", spec);
         EXPECT_TRUE(kivo::io::openText(chan::SPECIFICATION, "T.KRT", kivo::io::TextOpen::ReadExisting));
         return run(readSpecification);
     }

@@ -370,7 +370,7 @@ TEST_F(Spec, SkipLines) {
 }
 
 TEST_F(Spec, SkiprecStatus) {
-    writeTextFile("S.TXT", {"abc", "", "xyz", "#k", "last"});
+    writeLines("S.TXT", {"abc", "", "xyz", "#k", "last"});
     ASSERT_TRUE(kivo::io::openText(2, "S.TXT", kivo::io::TextOpen::ReadExisting));
     std::int16_t status = 9;
     SKIPREC(2, 'x', status);

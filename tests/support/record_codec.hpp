@@ -112,4 +112,23 @@ struct Record {
     }
 };
 
+// A calc data file as the stored calculations write it: records of the calc number, of the title
+// and the model, and of the channel names, then one record per row (the time, a value per channel).
+inline Bytes calcDataFile(int calcNo, const std::string& title, const std::vector<std::string>& channels,
+                          const std::vector<std::vector<float>>& rows) {
+    std::vector<Bytes> records;
+    records.push_back(Record().i2(1).i2(static_cast<std::int16_t>(calcNo)).bytes);
+    records.push_back(Record().text(title, 80).text("KIVO77", 16).bytes);
+    Record head;
+    head.i2(static_cast<std::int16_t>(channels.size()));
+    for (const std::string& c : channels) head.text(c, 16);
+    records.push_back(head.bytes);
+    for (const auto& row : rows) {
+        Record r;
+        for (const float v : row) r.r4(v);
+        records.push_back(r.bytes);
+    }
+    return encodeRecords(records);
+}
+
 }  // namespace testcodec

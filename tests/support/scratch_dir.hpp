@@ -1,5 +1,5 @@
 // A fresh temporary directory that a test works in (removed again, the former directory restored), and
-// the file readers the tests share.
+// the file readers and writers the tests share.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -53,6 +53,12 @@ inline std::string fileText(const std::string& name) {
 inline void writeBytes(const std::string& name, const std::vector<unsigned char>& bytes) {
     std::ofstream out(name, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A text file of these lines, each ended CR LF.
+inline void writeLines(const std::string& name, const std::vector<std::string>& lines) {
+    std::ofstream out(name, std::ios::binary);
+    for (const std::string& l : lines) out << l << "\r\n";
 }
 
 }  // namespace kivo::testing

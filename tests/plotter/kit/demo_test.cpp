@@ -2,7 +2,6 @@
 // hand, and as the files a person opens: PNG, SVG, PDF and HP-GL, read back with their own tools.
 #include <cairo.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +17,7 @@ namespace krt::kit {
 namespace {
 
 using testing::boxOf;
+using testing::dashedLength;
 using testing::Recorded;
 using testing::RecordingTest;
 
@@ -44,13 +44,6 @@ std::vector<Recorded> strokesBetween(const std::string& log, const std::string& 
     const std::size_t a = log.find("\n" + from);
     const std::size_t b = log.find("\n" + to, a + 1);
     return testing::strokesOf(log.substr(a, b - a));
-}
-
-double dashedLength(double len, double dash, double gap) {
-    if (gap == 0.0) return len;
-    const double period = dash + gap;
-    const double whole = std::floor(len / period);
-    return whole * dash + std::min(len - whole * period, dash);
 }
 
 class DemoRecording : public RecordingTest {};

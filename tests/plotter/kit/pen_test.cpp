@@ -1,5 +1,4 @@
 // The pen state machine: moves, origins, polylines, dashes, thickness, colours and plot ends.
-#include <cmath>
 #include <initializer_list>
 #include <utility>
 
@@ -9,6 +8,7 @@
 namespace krt::kit {
 namespace {
 
+using testing::dashedLength;
 using testing::Recorded;
 using testing::RecordingTest;
 
@@ -66,13 +66,6 @@ TEST_F(PenTest, PageAndPlotEndsReachTheBackEndOnce) {
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "end page"), 1);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "end plot"), 1);
     EXPECT_THROW(PLOT(1.0F, 1.0F, 2), kivo::FaultReport);  // drawing with the device closed
-}
-
-// Drawn length of a dashed line of length len: whole periods, then what the last one shows.
-double dashedLength(double len, double dash, double gap) {
-    const double period = dash + gap;
-    const double whole = std::floor(len / period);
-    return whole * dash + std::min(len - whole * period, dash);
 }
 
 TEST_F(PenTest, DashPatternsOverAStraightLine) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <sstream>
@@ -64,6 +65,15 @@ inline double totalLength(const std::vector<Recorded>& strokes) {
     double len = 0.0;
     for (const Recorded& s : strokes) len += lengthOf(s);
     return len;
+}
+
+// Drawn length of a dashed line of length len: whole periods, then what the last one shows; all of
+// it without a gap.
+inline double dashedLength(double len, double dash, double gap) {
+    if (gap == 0.0) return len;
+    const double period = dash + gap;
+    const double whole = std::floor(len / period);
+    return whole * dash + std::min(len - whole * period, dash);
 }
 
 struct Box {
