@@ -21,6 +21,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "../support/line_search.hpp"
+#include "../support/scratch_dir.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -49,7 +52,7 @@ long countPrefix(const Lines& lines, const std::string& prefix) {
     return n;
 }
 
-bool hasLine(const Lines& lines, const std::string& l) { return std::find(lines.begin(), lines.end(), l) != lines.end(); }
+using kivo::testing::hasLine;
 
 // The output tables of a listing: a time line " T =", then the number tables up to an empty line.
 std::vector<Output> outputs(const Lines& listing) {
@@ -105,9 +108,7 @@ protected:
     int run(const char* program, const char* model, const Lines& input) {
         fs::copy_file(fs::path(KIVO_MODELS) / (std::string(model) + ".MOD"), dir_ / (std::string(model) + ".MOD"),
                       fs::copy_options::overwrite_existing);
-        std::ofstream in(dir_ / "RUN.INT", std::ios::binary);
-        for (const auto& l : input) in << l << "\r\n";
-        in.close();
+        kivo::testing::writeLines((dir_ / "RUN.INT").string(), input);
         const std::string cmd = "cd '" + dir_.string() + "' && KIVO_TEST_CLOCK='01/02/2003 04:05:00' '" + program +
                                 "' RUN </dev/null >console.txt 2>error.txt";
         const int status = std::system(cmd.c_str());

@@ -41,10 +41,7 @@ protected:
         scratch_.reset();
     }
 
-    static void file(const std::string& name, std::initializer_list<std::string> lines) {
-        std::ofstream out(name, std::ios::binary);
-        for (const auto& l : lines) out << l << "\r\n";
-    }
+    static void file(const std::string& name, std::initializer_list<std::string> lines) { testing::writeLines(name, lines); }
     static void startFile(const std::string& name) {
         inputLine().LINE = Text<160>(name);
         FILEIN();
